@@ -1,0 +1,107 @@
+#include "ListPriorityQueue.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+
+std::size_t ListPriorityQueue::size() const { return keys_.size(); }
+
+bool ListPriorityQueue::empty() const { return keys_.empty(); }
+
+bool ListPriorityQueue::isLess(const int &a, const int &b) const {
+  return a < b;
+}
+
+void ListPriorityQueue::insert(const int &e) {
+  // Stopping only at a strictly greater key puts `e` behind its equals.
+  auto p = keys_.begin();
+  while (p != keys_.end() && !isLess(e, *p)) {
+    ++p;
+  }
+  keys_.insert(p, e); // The node is built before it is linked.
+}
+
+const int &ListPriorityQueue::min() const {
+  if (keys_.empty()) {
+    throw std::out_of_range("ListPriorityQueue::min: empty queue");
+  }
+  return keys_.front();
+}
+
+void ListPriorityQueue::removeMin() {
+  if (keys_.empty()) {
+    throw std::out_of_range("ListPriorityQueue::removeMin: empty queue");
+  }
+  keys_.pop_front();
+}
+
+void ListPriorityQueue::print() {
+  // Copying first means a failed allocation cannot leave a partial listing.
+  std::list<int> copy = keys_;
+  while (!copy.empty()) {
+    std::cout << copy.front() << " ";
+    copy.pop_front();
+  }
+}
+
+#ifndef LISTPRIORITYQUEUE_NO_MAIN
+// Runs a fixed script against one queue and writes its transcript to standard
+// output; every line break is std::endl, so each line is flushed as it ends.
+// Exits with status 1, after one line on standard error, if any write failed.
+// Out of memory, std::bad_alloc ends the program uncaught: there is nothing
+// useful left to do.
+// NOLINTNEXTLINE(bugprone-exception-escape)
+int main() {
+  ListPriorityQueue queue;
+
+  const auto listing = [&queue] {
+    std::cout << std::endl << "Priority Queue Elements : ";
+    queue.print();
+  };
+  // The minimum is read before any of its report is written.
+  const auto minimumReport = [&queue] {
+    const int minimum = queue.min();
+    std::cout << std::endl << std::endl << "Min = " << minimum << std::endl;
+  };
+  const auto removal = [&queue] {
+    std::cout << std::endl << "Removing Minimum Element ! " << std::endl;
+    queue.removeMin();
+    const int minimum = queue.min();
+    std::cout << std::endl << "Min = " << minimum << std::endl;
+  };
+
+  std::cout << "Inserting Three Priority Queue Elements (3,2,1) ! "
+            << std::endl;
+  queue.insert(3);
+  queue.insert(2);
+  queue.insert(1);
+  listing();
+  minimumReport();
+  removal();
+
+  std::cout << std::endl
+            << "Inserting Two Priority Queue Elements (1,4) ! " << std::endl;
+  queue.insert(1);
+  queue.insert(4);
+  listing();
+  minimumReport();
+  removal();
+  listing();
+
+  // A write that failed must not end in a success status. errno still holds
+  // the cause: once the stream has failed it makes no further writes.
+  std::cout.flush();
+  if (!std::cout) {
+    const int cause = errno;
+    std::cerr << "ListPriorityQueue: write error";
+    if (cause != 0) {
+      std::cerr << ": " << std::generic_category().message(cause);
+    }
+    std::cerr << std::endl;
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}
+#endif

@@ -1,0 +1,59 @@
+// ListPriorityQueue: a minimum-priority queue of int keys.
+//
+// The keys are held in ascending order in a std::list<int>, so the smallest
+// key is always the front element. Reading and removing the minimum cost O(1);
+// an insertion pays for the order with a walk from the front. A key equal to
+// keys already held goes behind all of them, so equal keys leave in the order
+// they came in.
+//
+// List nodes never move once linked: a reference returned by min() names the
+// same stored key until that key is removed or the queue is destroyed, whatever
+// is inserted meanwhile.
+//
+// Copying copies every key; moving steals the list. Not thread-safe: concurrent
+// use of one queue needs outside locking.
+
+#ifndef LISTPRIORITYQUEUE_H
+#define LISTPRIORITYQUEUE_H
+
+#include <cstddef>
+#include <list>
+
+class ListPriorityQueue {
+public:
+  // Returns the number of keys held. O(1).
+  std::size_t size() const;
+
+  // Returns true when no key is held. O(1).
+  bool empty() const;
+
+  // Stores a copy of `e` behind every held key not greater than it. O(k) for
+  // the k held keys not greater than `e`; allocates exactly one node. If that
+  // allocation fails, throws std::bad_alloc and leaves the queue unchanged.
+  void insert(const int &e);
+
+  // Returns the smallest key; of several equal ones, the first inserted. O(1).
+  // Precondition: !empty(); an empty queue throws std::out_of_range.
+  const int &min() const;
+
+  // Removes the key that min() names and releases its node. O(1).
+  // Precondition: !empty(); an empty queue throws std::out_of_range.
+  void removeMin();
+
+  // Writes every key in ascending order to std::cout, each followed by one
+  // space, with no line break and no flush; an empty queue writes nothing.
+  // Works on a copy of the keys made before the first write, so O(n) time and
+  // memory. If the copy cannot be made, throws std::bad_alloc having written
+  // nothing. If the stream throws, the exception propagates. Either way the
+  // queue is left unchanged. Output errors are otherwise left in the stream's
+  // state.
+  void print();
+
+private:
+  // Strict signed order of keys; reads no member.
+  bool isLess(const int &a, const int &b) const;
+
+  std::list<int> keys_;
+};
+
+#endif // LISTPRIORITYQUEUE_H
