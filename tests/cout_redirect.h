@@ -1,0 +1,57 @@
+// Test helpers that point std::cout somewhere the test can read.
+
+#ifndef LISTPRIORITYQUEUE_TESTS_COUT_REDIRECT_H
+#define LISTPRIORITYQUEUE_TESTS_COUT_REDIRECT_H
+
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "ListPriorityQueue.h"
+
+// Points std::cout at `to` for the object's lifetime, then restores the
+// buffer, a clear state and the exception mask it had.
+class CoutRedirect {
+public:
+  explicit CoutRedirect(std::streambuf *to)
+      : exceptions_(std::cout.exceptions()), saved_(std::cout.rdbuf(to)) {}
+  ~CoutRedirect() {
+    std::cout.exceptions(std::ios::goodbit);
+    std::cout.rdbuf(saved_); // also clears the state
+    std::cout.exceptions(exceptions_);
+  }
+  CoutRedirect(const CoutRedirect &) = delete;
+  CoutRedirect &operator=(const CoutRedirect &) = delete;
+  CoutRedirect(CoutRedirect &&) = delete;
+  CoutRedirect &operator=(CoutRedirect &&) = delete;
+
+private:
+  std::ios::iostate exceptions_;
+  std::streambuf *saved_;
+};
+
+// A string buffer that also counts flushes.
+class RecordingBuf : public std::stringbuf {
+public:
+  int flushes() const { return flushes_; }
+
+protected:
+  int sync() override {
+    ++flushes_;
+    return std::stringbuf::sync();
+  }
+
+private:
+  int flushes_ = 0;
+};
+
+// Returns what queue.print() writes to std::cout.
+inline std::string printed(ListPriorityQueue &queue) {
+  RecordingBuf buf;
+  const CoutRedirect redirect(&buf);
+  queue.print();
+  return buf.str();
+}
+
+#endif // LISTPRIORITYQUEUE_TESTS_COUT_REDIRECT_H

@@ -1,0 +1,300 @@
+// Checks what the queue allocates and releases, and what it leaves behind
+// when an allocation or the output stream fails. This binary replaces the
+// global operator new and delete, so it holds no other tests.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <ios>
+#include <new>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ListPriorityQueue.h"
+#include "cout_redirect.h"
+
+namespace {
+
+// What the replaced operator new and delete saw while a HeapWatch was alive.
+struct HeapLog {
+  struct Block {
+    std::uintptr_t begin;
+    std::size_t size;
+  };
+
+  bool watching = false;
+  std::size_t attempts = 0;    // calls of operator new
+  std::size_t failAt = 0;      // the attempt to fail, counted from 1; 0: none
+  std::size_t allocations = 0; // successful calls
+  std::size_t releases = 0;    // calls of operator delete on non-null pointers
+  std::array<Block, 64> blocks{}; // the first successful allocations, in order
+
+  std::size_t live() const { return allocations - releases; }
+};
+
+// The replacement operators have no other way to reach their log.
+HeapLog heapLog; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+// Starts a fresh log for its lifetime; `failAt` makes that attempt throw.
+// Read heapLog after the watch ends: test assertions allocate too.
+class HeapWatch {
+public:
+  explicit HeapWatch(std::size_t failAt = 0) {
+    heapLog = HeapLog{};
+    heapLog.failAt = failAt;
+    heapLog.watching = true;
+  }
+  ~HeapWatch() { heapLog.watching = false; }
+  HeapWatch(const HeapWatch &) = delete;
+  HeapWatch &operator=(const HeapWatch &) = delete;
+  HeapWatch(HeapWatch &&) = delete;
+  HeapWatch &operator=(HeapWatch &&) = delete;
+};
+
+} // namespace
+
+void *operator new(std::size_t size) {
+  if (heapLog.watching && ++heapLog.attempts == heapLog.failAt) {
+    throw std::bad_alloc();
+  }
+  void *p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) {
+    throw std::bad_alloc();
+  }
+  if (heapLog.watching) {
+    if (heapLog.allocations < heapLog.blocks.size()) {
+      heapLog.blocks.at(heapLog.allocations) = {
+          reinterpret_cast<std::uintptr_t>(p), size};
+    }
+    ++heapLog.allocations;
+  }
+  return p;
+}
+
+void operator delete(void *p) noexcept {
+  if (heapLog.watching && p != nullptr) {
+    ++heapLog.releases;
+  }
+  std::free(p);
+}
+
+// The other forms route through the two above, so that no allocation escapes
+// the log and every block goes back the way it came.
+void *operator new[](std::size_t size) { return ::operator new(size); }
+
+void *operator new(std::size_t size, const std::nothrow_t & /*tag*/) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept {
+  return ::operator new(size, tag);
+}
+
+void operator delete(void *p, std::size_t /*size*/) noexcept {
+  ::operator delete(p);
+}
+
+void operator delete[](void *p) noexcept { ::operator delete(p); }
+
+void operator delete[](void *p, std::size_t /*size*/) noexcept {
+  ::operator delete(p);
+}
+
+void operator delete(void *p, const std::nothrow_t & /*tag*/) noexcept {
+  ::operator delete(p);
+}
+
+void operator delete[](void *p, const std::nothrow_t & /*tag*/) noexcept {
+  ::operator delete(p);
+}
+
+namespace {
+
+// Whether `key` lies inside the memory of `block`.
+bool holds(const HeapLog::Block &block, const int &key) {
+  const auto at = reinterpret_cast<std::uintptr_t>(&key);
+  return at >= block.begin && at + sizeof key <= block.begin + block.size;
+}
+
+ListPriorityQueue queueOf(const std::vector<int> &keys) {
+  ListPriorityQueue queue;
+  for (const int &key : keys) {
+    queue.insert(key);
+  }
+  return queue;
+}
+
+// Takes every character and keeps none.
+class NullBuf : public std::streambuf {
+protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
+
+// Keeps the first `capacity` characters, then throws StreamFault.
+struct StreamFault {};
+class FailingBuf : public std::streambuf {
+public:
+  explicit FailingBuf(std::size_t capacity) : capacity_(capacity) {
+    written_.reserve(capacity); // so that writing allocates nothing
+  }
+  const std::string &written() const { return written_; }
+
+protected:
+  int_type overflow(int_type c) override {
+    if (written_.size() == capacity_) {
+      throw StreamFault{};
+    }
+    written_.push_back(traits_type::to_char_type(c));
+    return c;
+  }
+
+private:
+  std::size_t capacity_;
+  std::string written_;
+};
+
+class InsertInto246 : public ::testing::TestWithParam<int> {
+protected:
+  ListPriorityQueue queue = queueOf({2, 4, 6});
+};
+
+TEST_P(InsertInto246, AllocatesOneNodeAndRemoveMinReleasesOne) {
+  {
+    const HeapWatch watch;
+    queue.insert(GetParam());
+  }
+  EXPECT_EQ(heapLog.allocations, 1U);
+  EXPECT_EQ(heapLog.releases, 0U);
+  {
+    const HeapWatch watch;
+    queue.removeMin();
+  }
+  EXPECT_EQ(heapLog.allocations, 0U);
+  EXPECT_EQ(heapLog.releases, 1U);
+}
+
+TEST_P(InsertInto246, AllocationFailureThrowsAndLeavesTheQueueAsItWas) {
+  const int *minimum = &queue.min();
+  {
+    const HeapWatch watch(1);
+    EXPECT_THROW(queue.insert(GetParam()), std::bad_alloc);
+  }
+  EXPECT_EQ(heapLog.live(), 0U);
+  EXPECT_EQ(queue.size(), 3U);
+  EXPECT_EQ(&queue.min(), minimum);
+  EXPECT_EQ(printed(queue), "2 4 6 ");
+}
+
+// A new front, a key equal to a held one, and a new back.
+INSTANTIATE_TEST_SUITE_P(Keys, InsertInto246, ::testing::Values(1, 4, 7));
+
+TEST(ListPriorityQueueHeapTest, InsertIntoEmptyAllocatesOneNode) {
+  ListPriorityQueue queue;
+  {
+    const HeapWatch watch;
+    queue.insert(1);
+  }
+  EXPECT_EQ(heapLog.allocations, 1U);
+  EXPECT_EQ(heapLog.releases, 0U);
+}
+
+TEST(ListPriorityQueueHeapTest, EqualKeysLeaveInInsertionOrder) {
+  const std::vector<int> keys = {5, 3, 5, 8, 5, 3};
+  ListPriorityQueue queue;
+  {
+    const HeapWatch watch;
+    for (const int &key : keys) {
+      queue.insert(key);
+    }
+  }
+  ASSERT_EQ(heapLog.allocations, keys.size());
+  const HeapLog log = heapLog;
+
+  // Insertion i allocated log.blocks[i]; order the insertions by key, ties
+  // by insertion, and each must in turn hold the minimum.
+  std::vector<std::size_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::stable_sort(
+      order.begin(), order.end(),
+      [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  for (const std::size_t insertion : order) {
+    EXPECT_TRUE(holds(log.blocks.at(insertion), queue.min()))
+        << "expected the key from insertion " << insertion;
+    queue.removeMin();
+  }
+}
+
+TEST(ListPriorityQueueHeapTest, PrintCopiesOneNodePerKeyAndReleasesThem) {
+  ListPriorityQueue queue = queueOf({1, 2, 3, 4});
+  NullBuf sink;
+  {
+    const CoutRedirect redirect(&sink);
+    const HeapWatch watch;
+    queue.print();
+  }
+  EXPECT_EQ(heapLog.allocations, 4U);
+  EXPECT_EQ(heapLog.releases, 4U);
+}
+
+class PrintCopyFailsAtNode : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PrintCopyFailsAtNode, ThrowsWritesNothingAndLeaksNothing) {
+  ListPriorityQueue queue = queueOf({1, 2, 3, 4});
+  RecordingBuf buf;
+  {
+    const CoutRedirect redirect(&buf);
+    const HeapWatch watch(GetParam());
+    EXPECT_THROW(queue.print(), std::bad_alloc);
+  }
+  EXPECT_EQ(heapLog.live(), 0U);
+  EXPECT_EQ(buf.str(), "");
+  EXPECT_EQ(printed(queue), "1 2 3 4 ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, PrintCopyFailsAtNode,
+                         ::testing::Values(1U, 2U, 3U, 4U));
+
+class PrintStreamThrowsAfter : public ::testing::TestWithParam<std::size_t> {};
+
+// The listing of 10, 20, 30 is "10 20 30 "; the stream fails after the given
+// number of its characters.
+TEST_P(PrintStreamThrowsAfter, ReleasesTheCopyAndLeavesTheQueueAsItWas) {
+  ListPriorityQueue queue = queueOf({10, 20, 30});
+  const int *minimum = &queue.min();
+  FailingBuf buf(GetParam());
+  bool threw = false;
+  {
+    const CoutRedirect redirect(&buf);
+    std::cout.exceptions(std::ios::badbit); // let the fault reach print()
+    const HeapWatch watch;
+    try {
+      queue.print();
+    } catch (const StreamFault &) {
+      threw = true;
+    }
+  }
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(heapLog.live(), 0U);
+  EXPECT_EQ(buf.written(), std::string("10 20 30 ").substr(0, GetParam()));
+  EXPECT_EQ(queue.size(), 3U);
+  EXPECT_EQ(&queue.min(), minimum);
+  EXPECT_EQ(printed(queue), "10 20 30 ");
+}
+
+// Before the first key, inside it, at its space, at the next key, at the last
+// space.
+INSTANTIATE_TEST_SUITE_P(Characters, PrintStreamThrowsAfter,
+                         ::testing::Values(0U, 1U, 2U, 3U, 8U));
+
+} // namespace
