@@ -10,11 +10,11 @@ std::size_t ListPriorityQueue::size() const { return keys_.size(); }
 
 bool ListPriorityQueue::empty() const { return keys_.empty(); }
 
-bool ListPriorityQueue::isLess(const int &a, const int &b) const {
+bool ListPriorityQueue::isLess(const int& a, const int& b) const {
   return a < b;
 }
 
-void ListPriorityQueue::insert(const int &e) {
+void ListPriorityQueue::insert(const int& e) {
   // Stopping only at a strictly greater key puts `e` behind its equals.
   auto p = keys_.begin();
   while (p != keys_.end() && !isLess(e, *p)) {
@@ -23,7 +23,7 @@ void ListPriorityQueue::insert(const int &e) {
   keys_.insert(p, e); // The node is built before it is linked.
 }
 
-const int &ListPriorityQueue::min() const {
+const int& ListPriorityQueue::min() const {
   if (keys_.empty()) {
     throw std::out_of_range("ListPriorityQueue::min: empty queue");
   }

@@ -30,11 +30,11 @@ public:
   // Stores a copy of `e` behind every held key not greater than it. O(k) for
   // the k held keys not greater than `e`; allocates exactly one node. If that
   // allocation fails, throws std::bad_alloc and leaves the queue unchanged.
-  void insert(const int &e);
+  void insert(const int& e);
 
   // Returns the smallest key; of several equal ones, the first inserted. O(1).
   // Precondition: !empty(); an empty queue throws std::out_of_range.
-  const int &min() const;
+  const int& min() const;
 
   // Removes the key that min() names and releases its node. O(1).
   // Precondition: !empty(); an empty queue throws std::out_of_range.
@@ -51,7 +51,7 @@ public:
 
 private:
   // Strict signed order of keys; reads no member.
-  bool isLess(const int &a, const int &b) const;
+  bool isLess(const int& a, const int& b) const;
 
   std::list<int> keys_;
 };

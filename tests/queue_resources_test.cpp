@@ -50,19 +50,19 @@ public:
     heapLog.watching = true;
   }
   ~HeapWatch() { heapLog.watching = false; }
-  HeapWatch(const HeapWatch &) = delete;
-  HeapWatch &operator=(const HeapWatch &) = delete;
-  HeapWatch(HeapWatch &&) = delete;
-  HeapWatch &operator=(HeapWatch &&) = delete;
+  HeapWatch(const HeapWatch&) = delete;
+  HeapWatch& operator=(const HeapWatch&) = delete;
+  HeapWatch(HeapWatch&&) = delete;
+  HeapWatch& operator=(HeapWatch&&) = delete;
 };
 
 } // namespace
 
-void *operator new(std::size_t size) {
+void* operator new(std::size_t size) {
   if (heapLog.watching && ++heapLog.attempts == heapLog.failAt) {
     throw std::bad_alloc();
   }
-  void *p = std::malloc(size == 0 ? 1 : size);
+  void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) {
     throw std::bad_alloc();
   }
@@ -76,7 +76,7 @@ void *operator new(std::size_t size) {
   return p;
 }
 
-void operator delete(void *p) noexcept {
+void operator delete(void* p) noexcept {
   if (heapLog.watching && p != nullptr) {
     ++heapLog.releases;
   }
@@ -85,59 +85,53 @@ void operator delete(void *p) noexcept {
 
 // The other forms route through the two above, so that no allocation escapes
 // the log and every block goes back the way it came.
-void *operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new[](std::size_t size) { return ::operator new(size); }
 
-void *operator new(std::size_t size, const std::nothrow_t & /*tag*/) noexcept {
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
   try {
     return ::operator new(size);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
 
-void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept {
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   return ::operator new(size, tag);
 }
 
-void operator delete(void *p, std::size_t /*size*/) noexcept {
+void operator delete(void* p, std::size_t /*size*/) noexcept {
   ::operator delete(p);
 }
 
-void operator delete[](void *p) noexcept { ::operator delete(p); }
+void operator delete[](void* p) noexcept { ::operator delete(p); }
 
-void operator delete[](void *p, std::size_t /*size*/) noexcept {
+void operator delete[](void* p, std::size_t /*size*/) noexcept {
   ::operator delete(p);
 }
 
-void operator delete(void *p, const std::nothrow_t & /*tag*/) noexcept {
+void operator delete(void* p, const std::nothrow_t& /*tag*/) noexcept {
   ::operator delete(p);
 }
 
-void operator delete[](void *p, const std::nothrow_t & /*tag*/) noexcept {
+void operator delete[](void* p, const std::nothrow_t& /*tag*/) noexcept {
   ::operator delete(p);
 }
 
 namespace {
 
 // Whether `key` lies inside the memory of `block`.
-bool holds(const HeapLog::Block &block, const int &key) {
+bool holds(const HeapLog::Block& block, const int& key) {
   const auto at = reinterpret_cast<std::uintptr_t>(&key);
   return at >= block.begin && at + sizeof key <= block.begin + block.size;
 }
 
-ListPriorityQueue queueOf(const std::vector<int> &keys) {
+ListPriorityQueue queueOf(const std::vector<int>& keys) {
   ListPriorityQueue queue;
-  for (const int &key : keys) {
+  for (const int& key : keys) {
     queue.insert(key);
   }
   return queue;
 }
-
-// Takes every character and keeps none.
-class NullBuf : public std::streambuf {
-protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-};
 
 // Keeps the first `capacity` characters, then throws StreamFault.
 struct StreamFault {};
@@ -146,7 +140,7 @@ public:
   explicit FailingBuf(std::size_t capacity) : capacity_(capacity) {
     written_.reserve(capacity); // so that writing allocates nothing
   }
-  const std::string &written() const { return written_; }
+  const std::string& written() const { return written_; }
 
 protected:
   int_type overflow(int_type c) override {
@@ -183,7 +177,7 @@ TEST_P(InsertInto246, AllocatesOneNodeAndRemoveMinReleasesOne) {
 }
 
 TEST_P(InsertInto246, AllocationFailureThrowsAndLeavesTheQueueAsItWas) {
-  const int *minimum = &queue.min();
+  const int* minimum = &queue.min();
   {
     const HeapWatch watch(1);
     EXPECT_THROW(queue.insert(GetParam()), std::bad_alloc);
@@ -212,7 +206,7 @@ TEST(ListPriorityQueueHeapTest, EqualKeysLeaveInInsertionOrder) {
   ListPriorityQueue queue;
   {
     const HeapWatch watch;
-    for (const int &key : keys) {
+    for (const int& key : keys) {
       queue.insert(key);
     }
   }
@@ -271,7 +265,7 @@ class PrintStreamThrowsAfter : public ::testing::TestWithParam<std::size_t> {};
 // number of its characters.
 TEST_P(PrintStreamThrowsAfter, ReleasesTheCopyAndLeavesTheQueueAsItWas) {
   ListPriorityQueue queue = queueOf({10, 20, 30});
-  const int *minimum = &queue.min();
+  const int* minimum = &queue.min();
   FailingBuf buf(GetParam());
   bool threw = false;
   {
@@ -280,7 +274,7 @@ TEST_P(PrintStreamThrowsAfter, ReleasesTheCopyAndLeavesTheQueueAsItWas) {
     const HeapWatch watch;
     try {
       queue.print();
-    } catch (const StreamFault &) {
+    } catch (const StreamFault&) {
       threw = true;
     }
   }

@@ -17,19 +17,19 @@ using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
 
 struct OrderingCase {
-  const char *name;
+  const char* name;
   std::vector<int> keys; // in insertion order
-  const char *listing;   // what print() must write
+  const char* listing;   // what print() must write
 };
 
-void PrintTo(const OrderingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OrderingCase& c, std::ostream* os) { *os << c.name; }
 
 class Ordering : public ::testing::TestWithParam<OrderingCase> {};
 
 TEST_P(Ordering, ListsAndDrainsInAscendingOrder) {
-  const OrderingCase &c = GetParam();
+  const OrderingCase& c = GetParam();
   ListPriorityQueue queue;
-  for (const int &key : c.keys) {
+  for (const int& key : c.keys) {
     queue.insert(key);
   }
   EXPECT_EQ(printed(queue), c.listing);
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderingCase{"ExtremesAmongOthers",
                      {0, INT_MAX, -1, INT_MIN, 1},
                      "-2147483648 -1 0 1 2147483647 "}),
-    [](const ::testing::TestParamInfo<OrderingCase> &test) {
+    [](const ::testing::TestParamInfo<OrderingCase>& test) {
       return std::string(test.param.name);
     });
 
@@ -74,7 +74,7 @@ TEST(ListPriorityQueueTest, NewQueueIsEmpty) {
 TEST(ListPriorityQueueTest, MinKeepsNamingTheSameKeyAcrossInserts) {
   ListPriorityQueue queue;
   queue.insert(5);
-  const int *first = &queue.min();
+  const int* first = &queue.min();
 
   queue.insert(5); // an equal key goes behind the first
   queue.insert(9);
@@ -96,7 +96,7 @@ TEST(ListPriorityQueueTest, PrintRepeatsAndLeavesTheQueueUnchanged) {
   queue.insert(3);
   queue.insert(1);
   queue.insert(2);
-  const int *minimum = &queue.min();
+  const int* minimum = &queue.min();
 
   EXPECT_EQ(printed(queue), "1 2 3 ");
   EXPECT_EQ(printed(queue), "1 2 3 ");
