@@ -38,7 +38,7 @@ struct HeapLog {
 };
 
 // The replacement operators have no other way to reach their log.
-HeapLog heapLog; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+HeapLog heapLog;
 
 // Starts a fresh log for its lifetime; `failAt` makes that attempt throw.
 // Read heapLog after the watch ends: test assertions allocate too.
