@@ -109,7 +109,10 @@ void timeChanges(benchmark::State& state, NewKey kind, Op op, Restore restore) {
       std::max<std::size_t>(1, kOpsPerRestore / opsPerQueue);
   // Queue q's operation i takes keys[i * queueCount + q].
   const std::vector<int> keys = keysFor(kind, n, opsPerQueue * queueCount);
-  std::vector<Q> queues(queueCount, filled<Q>(n));
+  std::vector<Q> queues; // built, not copied: a copied heap loses its room
+  for (std::size_t i = 0; i < queueCount; ++i) {
+    queues.push_back(filled<Q>(n));
+  }
 
   std::size_t queue = 0;
   std::size_t key = 0;
