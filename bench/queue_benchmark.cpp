@@ -63,8 +63,7 @@ template <> Heap filled<Heap>(std::size_t n) {
   return Heap(std::greater<int>(), std::move(keys));
 }
 
-// Which key an insertion brings into a queue of n keys; `i` counts the
-// operations since the queue was last restored.
+// Which key an insertion brings into a queue of n keys.
 enum class NewKey {
   Larger,  // larger than all held: the sorted list walks to its end
   Smaller, // a new minimum
@@ -72,6 +71,7 @@ enum class NewKey {
   None,    // the operation takes no key
 };
 
+// The keys of the first `count` operations after a restore, in order.
 std::vector<int> keysFor(NewKey kind, std::size_t n, std::size_t count) {
   std::vector<int> keys(count);
   std::mt19937 random(12345); // fixed, so that runs compare
@@ -94,6 +94,17 @@ std::vector<int> keysFor(NewKey kind, std::size_t n, std::size_t count) {
   return keys;
 }
 
+// `count` queues of n keys each, built rather than copied: a copied heap
+// loses the room filled() gave it.
+template <class Q>
+std::vector<Q> freshQueues(std::size_t count, std::size_t n) {
+  std::vector<Q> queues;
+  for (std::size_t i = 0; i < count; ++i) {
+    queues.push_back(filled<Q>(n));
+  }
+  return queues;
+}
+
 // Times op(queue, key) on queues of n keys. Each queue takes at most n/16
 // operations, so its size stays within n/16 of n, before restore(queues, ops)
 // returns every queue to its n keys with the timer paused. For small n several
@@ -109,10 +120,7 @@ void timeChanges(benchmark::State& state, NewKey kind, Op op, Restore restore) {
       std::max<std::size_t>(1, kOpsPerRestore / opsPerQueue);
   // Queue q's operation i takes keys[i * queueCount + q].
   const std::vector<int> keys = keysFor(kind, n, opsPerQueue * queueCount);
-  std::vector<Q> queues; // built, not copied: a copied heap loses its room
-  for (std::size_t i = 0; i < queueCount; ++i) {
-    queues.push_back(filled<Q>(n));
-  }
+  std::vector<Q> queues = freshQueues<Q>(queueCount, n);
 
   std::size_t queue = 0;
   std::size_t key = 0;
@@ -150,9 +158,7 @@ template <class Q> void timeInserts(benchmark::State& state, NewKey kind) {
         const std::size_t count = queues.size();
         queues.clear();
         mallopt(M_PERTURB, 0);
-        for (std::size_t i = 0; i < count; ++i) {
-          queues.push_back(filled<Q>(n));
-        }
+        queues = freshQueues<Q>(count, n);
       });
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ios>
 #include <new>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -156,15 +157,24 @@ private:
   std::string written_;
 };
 
-class InsertInto246 : public ::testing::TestWithParam<int> {
-protected:
-  ListPriorityQueue queue = queueOf({2, 4, 6});
+struct InsertCase {
+  const char* name;
+  std::vector<int> held; // inserted before the watched insert
+  int key;
+  const char* listing; // what print() writes of `held`
 };
 
-TEST_P(InsertInto246, AllocatesOneNodeAndRemoveMinReleasesOne) {
+void PrintTo(const InsertCase& c, std::ostream* os) { *os << c.name; }
+
+class Insert : public ::testing::TestWithParam<InsertCase> {
+protected:
+  ListPriorityQueue queue = queueOf(GetParam().held);
+};
+
+TEST_P(Insert, AllocatesOneNodeAndRemoveMinReleasesOne) {
   {
     const HeapWatch watch;
-    queue.insert(GetParam());
+    queue.insert(GetParam().key);
   }
   EXPECT_EQ(heapLog.allocations, 1U);
   EXPECT_EQ(heapLog.releases, 0U);
@@ -176,30 +186,29 @@ TEST_P(InsertInto246, AllocatesOneNodeAndRemoveMinReleasesOne) {
   EXPECT_EQ(heapLog.releases, 1U);
 }
 
-TEST_P(InsertInto246, AllocationFailureThrowsAndLeavesTheQueueAsItWas) {
-  const int* minimum = &queue.min();
+TEST_P(Insert, AllocationFailureThrowsAndLeavesTheQueueAsItWas) {
+  const int* minimum = queue.empty() ? nullptr : &queue.min();
   {
     const HeapWatch watch(1);
-    EXPECT_THROW(queue.insert(GetParam()), std::bad_alloc);
+    EXPECT_THROW(queue.insert(GetParam().key), std::bad_alloc);
   }
   EXPECT_EQ(heapLog.live(), 0U);
-  EXPECT_EQ(queue.size(), 3U);
-  EXPECT_EQ(&queue.min(), minimum);
-  EXPECT_EQ(printed(queue), "2 4 6 ");
-}
-
-// A new front, a key equal to a held one, and a new back.
-INSTANTIATE_TEST_SUITE_P(Keys, InsertInto246, ::testing::Values(1, 4, 7));
-
-TEST(ListPriorityQueueHeapTest, InsertIntoEmptyAllocatesOneNode) {
-  ListPriorityQueue queue;
-  {
-    const HeapWatch watch;
-    queue.insert(1);
+  EXPECT_EQ(queue.size(), GetParam().held.size());
+  if (minimum != nullptr) {
+    EXPECT_EQ(&queue.min(), minimum);
   }
-  EXPECT_EQ(heapLog.allocations, 1U);
-  EXPECT_EQ(heapLog.releases, 0U);
+  EXPECT_EQ(printed(queue), GetParam().listing);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Insert,
+    ::testing::Values(InsertCase{"IntoEmpty", {}, 1, ""},
+                      InsertCase{"NewFront", {2, 4, 6}, 1, "2 4 6 "},
+                      InsertCase{"EqualToHeld", {2, 4, 6}, 4, "2 4 6 "},
+                      InsertCase{"NewBack", {2, 4, 6}, 7, "2 4 6 "}),
+    [](const ::testing::TestParamInfo<InsertCase>& test) {
+      return std::string(test.param.name);
+    });
 
 TEST(ListPriorityQueueHeapTest, EqualKeysLeaveInInsertionOrder) {
   const std::vector<int> keys = {5, 3, 5, 8, 5, 3};
