@@ -19,6 +19,7 @@
 
 #include "ListPriorityQueue.h"
 #include "cout_redirect.h"
+#include "null_buf.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 
 #include "ListPriorityQueue.h"
 #include "cout_redirect.h"
+#include "null_buf.h"
+#include "print_capture.h"
 
 namespace {
 

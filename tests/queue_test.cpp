@@ -10,6 +10,7 @@
 
 #include "ListPriorityQueue.h"
 #include "cout_redirect.h"
+#include "print_capture.h"
 
 namespace {
 
