@@ -1,10 +1,13 @@
 #include "ListPriorityQueue.h"
 
+#include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
-#include <system_error>
 
 std::size_t ListPriorityQueue::size() const { return keys_.size(); }
 
@@ -91,15 +94,23 @@ int main() {
   listing();
 
   // A write that failed must not end in a success status. errno still holds
-  // the cause: once the stream has failed it makes no further writes.
+  // the cause: once the stream has failed it makes no further writes. The
+  // report is composed whole before any of it is written, with nothing that
+  // can allocate or throw, and goes out in one write: it is never left half
+  // written, even when memory is what ran out.
   std::cout.flush();
   if (!std::cout) {
     const int cause = errno;
-    std::cerr << "ListPriorityQueue: write error";
-    if (cause != 0) {
-      std::cerr << ": " << std::generic_category().message(cause);
+    std::array<char, 256> line{};
+    const int length =
+        cause == 0 ? std::snprintf(line.data(), line.size(),
+                                   "ListPriorityQueue: write error\n")
+                   : std::snprintf(line.data(), line.size(),
+                                   "ListPriorityQueue: write error: %.200s\n",
+                                   std::strerror(cause));
+    if (length > 0) {
+      std::fwrite(line.data(), 1, static_cast<std::size_t>(length), stderr);
     }
-    std::cerr << std::endl;
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

@@ -57,10 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
         OrderingCase{"Mixed", {5, 1, 4, 1, 3, 5}, "1 1 3 4 5 5 "},
         OrderingCase{"Equal", {7, 7, 7}, "7 7 7 "},
         OrderingCase{"Signed", {1, -1}, "-1 1 "},
-        OrderingCase{"Extremes", {INT_MAX, INT_MIN}, "-2147483648 2147483647 "},
+        // Neighbours at the extremes differ below float's precision, so a
+        // comparison through float, or one that wraps, misorders them.
+        OrderingCase{"Extremes",
+                     {INT_MAX, INT_MIN + 1, INT_MIN, INT_MAX - 1},
+                     "-2147483648 -2147483647 2147483646 2147483647 "},
         OrderingCase{"ExtremesAmongOthers",
-                     {0, INT_MAX, -1, INT_MIN, 1},
-                     "-2147483648 -1 0 1 2147483647 "}),
+                     {0, INT_MAX, -1, INT_MIN, 1, INT_MAX - 1, INT_MIN + 1},
+                     "-2147483648 -2147483647 -1 0 1 2147483646 2147483647 "}),
     [](const ::testing::TestParamInfo<OrderingCase>& test) {
       return std::string(test.param.name);
     });

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs the demonstration program one way and checks what it does.
-# Usage: transcript_test.sh CASE PROGRAM GOLDEN
+# Usage: transcript_test.sh CASE PROGRAM GOLDEN [PRELOAD]
+# CASE fails-at-N-ERRNO makes the program's Nth write fail with ERRNO.
+# PRELOAD, for CASE no-memory-after-write-error, is a library whose operator
+# new fails once standard output has.
 # Exits 0 on a pass, 1 on a failure, 77 when the case cannot run here.
 set -u
-case=$1 program=$2 golden=$3
+case=$1 program=$2 golden=$3 preload=${4:-}
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 out=$dir/stdout err=$dir/stderr trace=$dir/trace
@@ -27,6 +30,12 @@ expect_write_error() {
     fail "stderr was: $(cat "$err")"
 }
 
+# Exactly one write to stderr in the trace.
+expect_one_error_write() {
+  count=$(grep -c '^write(2, ' "$trace")
+  [ "$count" -eq 1 ] || fail "$count writes to stderr, expected 1"
+}
+
 # The trace must show 21 writes to stdout, the first 20 each ending a line.
 expect_writes() {
   [ "$1" -eq 0 ] || fail "exit status $1, expected 0"
@@ -38,14 +47,17 @@ expect_writes() {
 }
 
 # LeakSanitizer cannot stop a traced process; leaks are checked elsewhere.
+# A library preloaded with strace's -E comes before AddressSanitizer's.
 trace_writes() {
-  ASAN_OPTIONS=detect_leaks=0 strace -o "$trace" -e trace=write -e signal=none \
-    -s 4096 "$program"
+  ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 strace -o "$trace" -e trace=write -e signal=none \
+    -s 4096 "$@" "$program"
 }
 
 case $case in
-writes-*)
-  command -v strace >/dev/null || { echo "strace is not installed" >&2; exit 77; } ;;
+writes-* | fails-at-* | no-memory-*)
+  command -v strace >/dev/null || { echo "strace is not installed" >&2; exit 77; }
+  strace -o /dev/null true 2>/dev/null ||
+    { echo "tracing is not allowed here" >&2; exit 77; } ;;
 esac
 
 case $case in
@@ -79,6 +91,32 @@ writes-to-file)
 writes-to-pipe)
   trace_writes 2>"$err" </dev/null | cat >"$out"
   expect_writes "${PIPESTATUS[0]}" ;;
+writes-on-full-device)
+  trace_writes >/dev/full 2>"$err" </dev/null
+  expect_write_error $? "No space left on device"
+  expect_one_error_write ;;
+fails-at-*)
+  # Write k of a normal run is line k of the transcript, so the lines before
+  # the failed one are all that may reach stdout.
+  IFS=- read -r _ _ at errno <<<"$case"
+  case $errno in
+  ENOSPC) reason="No space left on device" ;;
+  EIO) reason="Input/output error" ;;
+  EFBIG) reason="File too large" ;;
+  *) fail "unknown error $errno" ;;
+  esac
+  trace_writes -e inject=write:error="$errno":when="$at" >"$out" 2>"$err" </dev/null
+  expect_write_error $? "$reason"
+  head -n $((at - 1)) "$golden" | cmp - "$out" ||
+    fail "stdout is not the first $((at - 1)) lines of $golden"
+  expect_one_error_write ;;
+no-memory-after-write-error)
+  # Only the last write fails: the script allocates nothing after it, so any
+  # failed allocation is the report's own.
+  trace_writes -E LD_PRELOAD="$preload" -e inject=write:error=ENOSPC:when=21 \
+    >"$out" 2>"$err" </dev/null
+  expect_write_error $? "No space left on device"
+  expect_one_error_write ;;
 *)
   fail "unknown case" ;;
 esac
