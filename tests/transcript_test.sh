@@ -30,6 +30,13 @@ expect_write_error() {
     fail "stderr was: $(cat "$err")"
 }
 
+# Prints which write of a normal run is its Nth to stdout; a sanitizer's
+# runtime makes writes of its own.
+stdout_write() {
+  trace_writes >/dev/null 2>&1 </dev/null
+  grep '^write(' "$trace" | grep -n '^write(1, ' | sed -n "$1s/:.*//p"
+}
+
 # Exactly one write to stderr in the trace.
 expect_one_error_write() {
   count=$(grep -c '^write(2, ' "$trace")
@@ -105,7 +112,8 @@ fails-at-*)
   EFBIG) reason="File too large" ;;
   *) fail "unknown error $errno" ;;
   esac
-  trace_writes -e inject=write:error="$errno":when="$at" >"$out" 2>"$err" </dev/null
+  when=$(stdout_write "$at")
+  trace_writes -e inject=write:error="$errno":when="$when" >"$out" 2>"$err" </dev/null
   expect_write_error $? "$reason"
   head -n $((at - 1)) "$golden" | cmp - "$out" ||
     fail "stdout is not the first $((at - 1)) lines of $golden"
@@ -113,7 +121,8 @@ fails-at-*)
 no-memory-after-write-error)
   # Only the last write fails: the script allocates nothing after it, so any
   # failed allocation is the report's own.
-  trace_writes -E LD_PRELOAD="$preload" -e inject=write:error=ENOSPC:when=21 \
+  when=$(stdout_write 21)
+  trace_writes -E LD_PRELOAD="$preload" -e inject=write:error=ENOSPC:when="$when" \
     >"$out" 2>"$err" </dev/null
   expect_write_error $? "No space left on device"
   expect_one_error_write ;;
