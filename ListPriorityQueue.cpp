@@ -59,24 +59,48 @@ void ListPriorityQueue::print() {
 int main() {
   ListPriorityQueue queue;
 
-  const auto listing = [&queue] {
-    std::cout << std::endl << "Priority Queue Elements : ";
+  // Standard output writes only when it is flushed, at a line break or at the
+  // end. The errno of the first failed write is taken at once, since the calls
+  // that follow may change errno; a failed stream writes nothing more.
+  bool writeFailed = false;
+  int cause = 0;
+  const auto noteFailure = [&writeFailed, &cause] {
+    if (!std::cout && !writeFailed) {
+      writeFailed = true;
+      cause = errno;
+    }
+  };
+  const auto lineBreak = [&noteFailure] {
+    std::cout << std::endl;
+    noteFailure();
+  };
+
+  const auto listing = [&queue, &lineBreak] {
+    lineBreak();
+    std::cout << "Priority Queue Elements : ";
     queue.print();
   };
   // The minimum is read before any of its report is written.
-  const auto minimumReport = [&queue] {
+  const auto minimumReport = [&queue, &lineBreak] {
     const int minimum = queue.min();
-    std::cout << std::endl << std::endl << "Min = " << minimum << std::endl;
+    lineBreak();
+    lineBreak();
+    std::cout << "Min = " << minimum;
+    lineBreak();
   };
-  const auto removal = [&queue] {
-    std::cout << std::endl << "Removing Minimum Element ! " << std::endl;
+  const auto removal = [&queue, &lineBreak] {
+    lineBreak();
+    std::cout << "Removing Minimum Element ! ";
+    lineBreak();
     queue.removeMin();
     const int minimum = queue.min();
-    std::cout << std::endl << "Min = " << minimum << std::endl;
+    lineBreak();
+    std::cout << "Min = " << minimum;
+    lineBreak();
   };
 
-  std::cout << "Inserting Three Priority Queue Elements (3,2,1) ! "
-            << std::endl;
+  std::cout << "Inserting Three Priority Queue Elements (3,2,1) ! ";
+  lineBreak();
   queue.insert(3);
   queue.insert(2);
   queue.insert(1);
@@ -84,8 +108,9 @@ int main() {
   minimumReport();
   removal();
 
-  std::cout << std::endl
-            << "Inserting Two Priority Queue Elements (1,4) ! " << std::endl;
+  lineBreak();
+  std::cout << "Inserting Two Priority Queue Elements (1,4) ! ";
+  lineBreak();
   queue.insert(1);
   queue.insert(4);
   listing();
@@ -93,14 +118,13 @@ int main() {
   removal();
   listing();
 
-  // A write that failed must not end in a success status. errno still holds
-  // the cause: once the stream has failed it makes no further writes. The
-  // report is composed whole before any of it is written, with nothing that
-  // can allocate or throw, and goes out in one write: it is never left half
+  // A write that failed must not end in a success status. The report is
+  // composed whole before any of it is written, with nothing that can
+  // allocate or throw, and goes out in one write: it is never left half
   // written, even when memory is what ran out.
   std::cout.flush();
-  if (!std::cout) {
-    const int cause = errno;
+  noteFailure();
+  if (writeFailed) {
     std::array<char, 256> line{};
     const int length =
         cause == 0 ? std::snprintf(line.data(), line.size(),

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the demonstration program one way and checks what it does.
 # Usage: transcript_test.sh CASE PROGRAM GOLDEN [PRELOAD]
-# CASE fails-at-N-ERRNO makes the program's Nth write fail with ERRNO.
-# PRELOAD, for CASE no-memory-after-write-error, is a library whose operator
-# new fails once standard output has.
+# CASE fails-at-N-ERRNO makes the program's Nth write fail with ERRNO;
+# file-limit-N runs it on a file that holds N bytes and may hold 1024.
+# PRELOAD, for the cases *-after-write-error, is the hostile allocator.
 # Exits 0 on a pass, 1 on a failure, 77 when the case cannot run here.
 set -u
 case=$1 program=$2 golden=$3 preload=${4:-}
@@ -92,6 +92,15 @@ full-device)
 closed-stdout)
   "$program" >&- 2>"$err" </dev/null
   expect_write_error $? "Bad file descriptor" ;;
+file-limit-*)
+  # The write that crosses the limit is cut short, the next one fails, and
+  # stdout is left full: the first bytes of the transcript, no more.
+  held=${case#file-limit-}
+  head -c "$held" /dev/zero >"$out"
+  (trap '' XFSZ && ulimit -f 1 && exec "$program" >>"$out" 2>"$err" </dev/null)
+  expect_write_error $? "File too large"
+  { head -c "$held" /dev/zero && head -c $((1024 - held)) "$golden"; } | cmp - "$out" ||
+    fail "stdout is not the first $((1024 - held)) bytes of $golden" ;;
 writes-to-file)
   trace_writes >"$out" 2>"$err" </dev/null
   expect_writes $? ;;
@@ -122,9 +131,17 @@ no-memory-after-write-error)
   # Only the last write fails: the script allocates nothing after it, so any
   # failed allocation is the report's own.
   when=$(stdout_write 21)
-  trace_writes -E LD_PRELOAD="$preload" -e inject=write:error=ENOSPC:when="$when" \
-    >"$out" 2>"$err" </dev/null
+  trace_writes -E LD_PRELOAD="$preload" \
+    -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR=fail-after-write-error \
+    -e inject=write:error=ENOSPC:when="$when" >"$out" 2>"$err" </dev/null
   expect_write_error $? "No space left on device"
+  expect_one_error_write ;;
+errno-clobbered-after-write-error)
+  # The first write fails; every allocation after it leaves errno changed.
+  trace_writes -E LD_PRELOAD="$preload" \
+    -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR=clobber-errno \
+    -e inject=write:error=EIO:when="$(stdout_write 1)" >"$out" 2>"$err" </dev/null
+  expect_write_error $? "Input/output error"
   expect_one_error_write ;;
 *)
   fail "unknown case" ;;
