@@ -70,9 +70,16 @@ def read_report(path):
     """Returns ({(family, line): {n: [ns per operation, ...]}}, machine)."""
     with open(path, encoding="utf-8") as f:
         report = json.load(f)
+    failed = [
+        run.get("name", "?")
+        for run in report.get("benchmarks", [])
+        if run.get("error_occurred")
+    ]
+    if failed:
+        raise ValueError("runs that failed: " + ", ".join(failed))
     runs = {}
     for run in report.get("benchmarks", []):
-        if run.get("run_type") != "iteration" or run.get("error_occurred"):
+        if run.get("run_type") != "iteration":
             continue
         match = NAME.match(run["name"])
         if not match:
@@ -185,8 +192,13 @@ def main():
         runs, where = read_report(args.results)
     except (OSError, ValueError) as error:
         sys.exit(f"plot_benchmark.py: cannot read {args.results}: {error}")
-    if not runs:
-        sys.exit(f"plot_benchmark.py: no benchmark runs in {args.results}")
+    # A figure with a line or a panel missing would pass for a whole one.
+    expected = {(family, line) for family, _ in PANELS[:-1] for line in LINES}
+    expected -= {(family, "Scattered") for family, _ in PANELS[1:]}
+    expected.add(("print", "ListPriorityQueue"))
+    missing = sorted(expected - runs.keys())
+    if missing:
+        sys.exit(f"plot_benchmark.py: {args.results} lacks the runs {missing}")
     draw(runs, where, args.figure)
 
 

@@ -59,7 +59,8 @@ public:
     c.resize(first);
     while (first > 0 && last > first) {
       first = (first - 1) / 2; // the parents of the slots [first, last)
-      last = (last - 2) / 2 + 1;
+      // Slots at or past from's end were dropped by the resize.
+      last = std::min((last - 2) / 2 + 1, from.c.size());
       std::copy(from.c.data() + first, from.c.data() + last, c.data() + first);
     }
   }
@@ -128,13 +129,15 @@ std::vector<Q> freshQueues(std::size_t count, std::size_t n) {
   return queues;
 }
 
-// Merges the chunks that free() keeps for reuse, so that the next allocations
-// are cut in address order from large free blocks: glibc's mallopt() does that
-// merge before it sets anything, and M_PERTURB 0 is the default, so the call
-// changes nothing else. malloc_trim() would merge too, but hands the pages back
-// to the kernel, and the timed operations would then pay to fault them in.
-// Every case calls it before it builds its queues, so that they are laid out
-// alike whatever the cases before it left behind.
+// Merges the small chunks that free() keeps in glibc's fast bins for reuse, so
+// that the next allocations are mostly cut in address order from large free
+// blocks (the few chunks in the per-thread cache stay as they are): mallopt()
+// does that merge before it sets anything, and M_PERTURB 0 is the default, so
+// the call changes nothing else unless MALLOC_PERTURB_ was set. malloc_trim()
+// would merge too, but hands the pages back to the kernel, and the timed
+// operations would then pay to fault them in. Every case calls it before it
+// builds its queues, so that they are laid out alike whatever the cases before
+// it left behind.
 void mergeFreedMemory() { mallopt(M_PERTURB, 0); }
 
 // Like freshQueues(), but the nodes of all the queues together lie in
