@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the demonstration program one way and checks what it does.
 # Usage: transcript_test.sh CASE PROGRAM GOLDEN [PRELOAD]
-# CASE fails-at-N-ERRNO makes the program's Nth write fail with ERRNO;
+# CASE fails-at-N-ERRNO[-MODE] makes the program's Nth write fail with ERRNO,
+# with PRELOAD, the hostile allocator, in MODE if one is named;
 # file-limit-N runs it on a file that holds N bytes and may hold 1024.
-# PRELOAD, for the cases *-after-write-error, is the hostile allocator.
 # Exits 0 on a pass, 1 on a failure, 77 when the case cannot run here.
 set -u
 case=$1 program=$2 golden=$3 preload=${4:-}
@@ -61,7 +61,7 @@ trace_writes() {
 }
 
 case $case in
-writes-* | fails-at-* | no-memory-*)
+writes-* | fails-at-*)
   command -v strace >/dev/null || { echo "strace is not installed" >&2; exit 77; }
   strace -o /dev/null true 2>/dev/null ||
     { echo "tracing is not allowed here" >&2; exit 77; } ;;
@@ -92,6 +92,19 @@ full-device)
 closed-stdout)
   "$program" >&- 2>"$err" </dev/null
   expect_write_error $? "Bad file descriptor" ;;
+closed-pipe)
+  # A pipe whose reader has gone before the first write: SIGPIPE ends the
+  # program, as it does any filter, with nothing on stderr.
+  command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 77; }
+  python3 -c 'import os, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+with open(sys.argv[2], "w") as err:
+    status = subprocess.call([sys.argv[1]], stdin=subprocess.DEVNULL, stdout=writer, stderr=err)
+sys.exit(128 - status if status < 0 else status)' "$program" "$err"
+  status=$?
+  [ "$status" -eq 141 ] || fail "exit status $status, expected death by SIGPIPE (141)"
+  [ ! -s "$err" ] || fail "unexpected stderr: $(cat "$err")" ;;
 file-limit-*)
   # The write that crosses the limit is cut short, the next one fails, and
   # stdout is left full: the first bytes of the transcript, no more.
@@ -113,35 +126,25 @@ writes-on-full-device)
   expect_one_error_write ;;
 fails-at-*)
   # Write k of a normal run is line k of the transcript, so the lines before
-  # the failed one are all that may reach stdout.
-  IFS=- read -r _ _ at errno <<<"$case"
+  # the failed one are all that may reach stdout. A hostile allocator may fail
+  # every allocation after the failed write (the report must need none), or
+  # change errno on every allocation (the report must still name the write's).
+  IFS=- read -r _ _ at errno mode <<<"$case"
   case $errno in
   ENOSPC) reason="No space left on device" ;;
   EIO) reason="Input/output error" ;;
   EFBIG) reason="File too large" ;;
   *) fail "unknown error $errno" ;;
   esac
+  allocator=()
+  [ -z "$mode" ] ||
+    allocator=(-E LD_PRELOAD="$preload" -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR="$mode")
   when=$(stdout_write "$at")
-  trace_writes -e inject=write:error="$errno":when="$when" >"$out" 2>"$err" </dev/null
+  trace_writes "${allocator[@]}" -e inject=write:error="$errno":when="$when" \
+    >"$out" 2>"$err" </dev/null
   expect_write_error $? "$reason"
   head -n $((at - 1)) "$golden" | cmp - "$out" ||
     fail "stdout is not the first $((at - 1)) lines of $golden"
-  expect_one_error_write ;;
-no-memory-after-write-error)
-  # Only the last write fails: the script allocates nothing after it, so any
-  # failed allocation is the report's own.
-  when=$(stdout_write 21)
-  trace_writes -E LD_PRELOAD="$preload" \
-    -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR=fail-after-write-error \
-    -e inject=write:error=ENOSPC:when="$when" >"$out" 2>"$err" </dev/null
-  expect_write_error $? "No space left on device"
-  expect_one_error_write ;;
-errno-clobbered-after-write-error)
-  # The first write fails; every allocation after it leaves errno changed.
-  trace_writes -E LD_PRELOAD="$preload" \
-    -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR=clobber-errno \
-    -e inject=write:error=EIO:when="$(stdout_write 1)" >"$out" 2>"$err" </dev/null
-  expect_write_error $? "Input/output error"
   expect_one_error_write ;;
 *)
   fail "unknown case" ;;
