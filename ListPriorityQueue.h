@@ -33,11 +33,12 @@ public:
   void insert(const int& e);
 
   // Returns the smallest key; of several equal ones, the first inserted. O(1).
-  // Precondition: !empty(); an empty queue throws std::out_of_range.
+  // On an empty queue, throws std::out_of_range, in every build type.
   const int& min() const;
 
   // Removes the key that min() names and releases its node. O(1).
-  // Precondition: !empty(); an empty queue throws std::out_of_range.
+  // On an empty queue, throws std::out_of_range and removes nothing, in every
+  // build type.
   void removeMin();
 
   // Writes every key in ascending order to std::cout, each followed by one
