@@ -1,8 +1,16 @@
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <map>
 #include <ostream>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -152,5 +160,189 @@ TEST(ListPriorityQueueTest, CopiesAreIndependent) {
   EXPECT_EQ(printed(copy), "1 2 ");
   EXPECT_EQ(printed(original), "0 2 ");
 }
+
+// Long random sequences of operations on one queue, checked after every
+// operation against a model of what the queue promises. Each case grows the
+// queue to a thousand keys or more and drains it, then does the same at small
+// sizes; on every size a key often becomes the new front, the new back, or an
+// equal of either.
+struct ModelCase {
+  const char* name;
+  std::uint64_t seed;
+  std::size_t peak; // the largest size the queue grows to
+  int low;          // keys are drawn uniformly from [low, high] ...
+  int high;
+  std::vector<int> choices; // ... or, when not empty, from these
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) {
+  *os << c.name << " (seed " << c.seed << ")";
+}
+
+class RandomOperations : public ::testing::TestWithParam<ModelCase> {
+protected:
+  // One random operation, then the check of what a user can see: mostly
+  // inserts while growing, mostly removals while draining.
+  void step(bool growing) {
+    // A listing costs O(n): about one in n operations at size n.
+    if (draw(16 + model.size()) == 0) {
+      print();
+    } else if (draw(8) < (growing ? 7U : 1U)) {
+      insert(drawKey());
+    } else {
+      removeMin();
+    }
+  }
+
+  // Checks the whole listing, and every reference min() has returned.
+  void print() {
+    std::string expected;
+    for (const auto& [entry, at] : model) {
+      expected += std::to_string(entry.first) + " ";
+      if (at != nullptr) {
+        ASSERT_EQ(*at, entry.first) << "a reference from min() changed";
+      }
+    }
+    const std::string listing = printed(queue);
+    if (listing != expected) {
+      // The listings run to thousands of characters: show where they part.
+      const auto at = static_cast<std::size_t>(std::distance(
+          listing.begin(), std::mismatch(listing.begin(), listing.end(),
+                                         expected.begin(), expected.end())
+                               .first));
+      const std::size_t from = at < 24 ? 0 : at - 24;
+      FAIL() << "print() differs from character " << at << " of "
+             << expected.size() << ": it wrote \"..."
+             << listing.substr(from, 48) << "\", where the model has \"..."
+             << expected.substr(from, 48) << "\"";
+    }
+    check();
+  }
+
+  void removeMin() {
+    if (model.empty()) {
+      ASSERT_THROW(queue.removeMin(), std::out_of_range);
+      check();
+      return;
+    }
+    // The removed key's node is still counted as named while the new front
+    // is checked: the front was linked before, so it cannot share its address.
+    const int* removed = model.begin()->second;
+    model.erase(model.begin());
+    queue.removeMin();
+    check();
+    named.erase(removed);
+  }
+
+  std::size_t size() const { return model.size(); }
+
+private:
+  // Every key held, in the order the queue promises (by key; equal keys by
+  // insertion), with the address of its stored key once min() has named it.
+  using Entry = std::pair<int, std::uint64_t>; // key, insertion number
+  std::map<Entry, const int*> model;
+  // The addresses in `model`: nodes that are linked, so no other key's.
+  std::set<const int*> named;
+  std::uint64_t insertions = 0;
+  ListPriorityQueue queue;
+  std::mt19937_64 random{GetParam().seed};
+
+  // A number in [0, n), the same from every standard library.
+  std::uint64_t draw(std::uint64_t n) { return random() % n; }
+
+  int drawKey() {
+    if (!model.empty()) {
+      const int front = model.begin()->first.first;
+      const int back = std::prev(model.end())->first.first;
+      switch (draw(16)) {
+      case 0:
+        return front;
+      case 1:
+        return front == INT_MIN ? front : front - 1;
+      case 2:
+        return back;
+      case 3:
+        return back == INT_MAX ? back : back + 1;
+      default:
+        break;
+      }
+    }
+    const ModelCase& c = GetParam();
+    if (!c.choices.empty()) {
+      return c.choices.at(draw(c.choices.size()));
+    }
+    const auto span = static_cast<std::uint64_t>(std::int64_t{c.high} -
+                                                 std::int64_t{c.low} + 1);
+    return static_cast<int>(std::int64_t{c.low} +
+                            static_cast<std::int64_t>(draw(span)));
+  }
+
+  void insert(int key) {
+    queue.insert(key);
+    model.emplace(Entry{key, insertions++}, nullptr);
+    check();
+  }
+
+  // What a user sees: size(), empty(), and min() with the node it names.
+  void check() {
+    ASSERT_EQ(queue.size(), model.size());
+    ASSERT_EQ(queue.empty(), model.empty());
+    if (model.empty()) {
+      ASSERT_THROW((void)queue.min(), std::out_of_range);
+      return;
+    }
+    const auto& [entry, at] = *model.begin();
+    const int& minimum = queue.min();
+    ASSERT_EQ(minimum, entry.first);
+    if (at == nullptr) {
+      // A key that has just become the minimum: its node is one that min()
+      // has never named while it stayed linked.
+      ASSERT_EQ(named.count(&minimum), 0U)
+          << "min() names the node of another key";
+      named.insert(&minimum);
+      model.begin()->second = &minimum;
+    } else {
+      ASSERT_EQ(&minimum, at)
+          << "min() no longer names the first inserted of the smallest keys";
+    }
+  }
+};
+
+TEST_P(RandomOperations, MatchAModelFromEmptyToThousandsOfKeys) {
+  std::size_t operation = 0;
+  const auto where = [&operation] {
+    return "seed " + std::to_string(GetParam().seed) + ", operation " +
+           std::to_string(operation);
+  };
+  // The sizes the queue grows to, draining it after each.
+  for (const std::size_t peak :
+       {GetParam().peak, std::size_t{12}, std::size_t{300}, std::size_t{40}}) {
+    for (; size() < peak; ++operation) {
+      ASSERT_NO_FATAL_FAILURE(step(true)) << where();
+    }
+    ASSERT_NO_FATAL_FAILURE(print()) << where();
+    ++operation;
+    for (; size() > 0; ++operation) {
+      ASSERT_NO_FATAL_FAILURE(step(false)) << where();
+    }
+    ASSERT_NO_FATAL_FAILURE(removeMin()) << where();
+    ++operation;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RandomOperations,
+    ::testing::Values(ModelCase{"NarrowRange", 1, 1000, -3, 3, {}},
+                      ModelCase{"FullRange", 2, 2000, INT_MIN, INT_MAX, {}},
+                      ModelCase{"Extremes",
+                                3,
+                                1000,
+                                0,
+                                0,
+                                {INT_MIN, INT_MIN + 1, INT_MIN + 2, INT_MAX - 2,
+                                 INT_MAX - 1, INT_MAX}}),
+    [](const ::testing::TestParamInfo<ModelCase>& test) {
+      return std::string(test.param.name);
+    });
 
 } // namespace
