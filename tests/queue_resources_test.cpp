@@ -23,8 +23,9 @@
 
 namespace {
 
-// What the replaced operator new and delete saw while a HeapWatch was alive.
-struct HeapLog {
+// What the replaced operator new and delete saw while an AllocationWatch was
+// alive.
+struct AllocationLog {
   struct Block {
     std::uintptr_t begin;
     std::size_t size;
@@ -41,47 +42,48 @@ struct HeapLog {
 };
 
 // The replacement operators have no other way to reach their log.
-HeapLog heapLog;
+AllocationLog allocationLog;
 
 // Starts a fresh log for its lifetime; `failAt` makes that attempt throw.
-// Read heapLog after the watch ends: test assertions allocate too.
-class HeapWatch {
+// Read allocationLog after the watch ends: test assertions allocate too.
+class AllocationWatch {
 public:
-  explicit HeapWatch(std::size_t failAt = 0) {
-    heapLog = HeapLog{};
-    heapLog.failAt = failAt;
-    heapLog.watching = true;
+  explicit AllocationWatch(std::size_t failAt = 0) {
+    allocationLog = AllocationLog{};
+    allocationLog.failAt = failAt;
+    allocationLog.watching = true;
   }
-  ~HeapWatch() { heapLog.watching = false; }
-  HeapWatch(const HeapWatch&) = delete;
-  HeapWatch& operator=(const HeapWatch&) = delete;
-  HeapWatch(HeapWatch&&) = delete;
-  HeapWatch& operator=(HeapWatch&&) = delete;
+  ~AllocationWatch() { allocationLog.watching = false; }
+  AllocationWatch(const AllocationWatch&) = delete;
+  AllocationWatch& operator=(const AllocationWatch&) = delete;
+  AllocationWatch(AllocationWatch&&) = delete;
+  AllocationWatch& operator=(AllocationWatch&&) = delete;
 };
 
 } // namespace
 
 void* operator new(std::size_t size) {
-  if (heapLog.watching && ++heapLog.attempts == heapLog.failAt) {
+  if (allocationLog.watching &&
+      ++allocationLog.attempts == allocationLog.failAt) {
     throw std::bad_alloc();
   }
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) {
     throw std::bad_alloc();
   }
-  if (heapLog.watching) {
-    if (heapLog.allocations < heapLog.blocks.size()) {
-      heapLog.blocks.at(heapLog.allocations) = {
+  if (allocationLog.watching) {
+    if (allocationLog.allocations < allocationLog.blocks.size()) {
+      allocationLog.blocks.at(allocationLog.allocations) = {
           reinterpret_cast<std::uintptr_t>(p), size};
     }
-    ++heapLog.allocations;
+    ++allocationLog.allocations;
   }
   return p;
 }
 
 void operator delete(void* p) noexcept {
-  if (heapLog.watching && p != nullptr) {
-    ++heapLog.releases;
+  if (allocationLog.watching && p != nullptr) {
+    ++allocationLog.releases;
   }
   std::free(p);
 }
@@ -123,7 +125,7 @@ void operator delete[](void* p, const std::nothrow_t& /*tag*/) noexcept {
 namespace {
 
 // Whether `key` lies inside the memory of `block`.
-bool holds(const HeapLog::Block& block, const int& key) {
+bool holds(const AllocationLog::Block& block, const int& key) {
   const auto at = reinterpret_cast<std::uintptr_t>(&key);
   return at >= block.begin && at + sizeof key <= block.begin + block.size;
 }
@@ -175,26 +177,26 @@ protected:
 
 TEST_P(Insert, AllocatesOneNodeAndRemoveMinReleasesOne) {
   {
-    const HeapWatch watch;
+    const AllocationWatch watch;
     queue.insert(GetParam().key);
   }
-  EXPECT_EQ(heapLog.allocations, 1U);
-  EXPECT_EQ(heapLog.releases, 0U);
+  EXPECT_EQ(allocationLog.allocations, 1U);
+  EXPECT_EQ(allocationLog.releases, 0U);
   {
-    const HeapWatch watch;
+    const AllocationWatch watch;
     queue.removeMin();
   }
-  EXPECT_EQ(heapLog.allocations, 0U);
-  EXPECT_EQ(heapLog.releases, 1U);
+  EXPECT_EQ(allocationLog.allocations, 0U);
+  EXPECT_EQ(allocationLog.releases, 1U);
 }
 
 TEST_P(Insert, AllocationFailureThrowsAndLeavesTheQueueAsItWas) {
   const int* minimum = queue.empty() ? nullptr : &queue.min();
   {
-    const HeapWatch watch(1);
+    const AllocationWatch watch(1);
     EXPECT_THROW(queue.insert(GetParam().key), std::bad_alloc);
   }
-  EXPECT_EQ(heapLog.live(), 0U);
+  EXPECT_EQ(allocationLog.live(), 0U);
   EXPECT_EQ(queue.size(), GetParam().held.size());
   if (minimum != nullptr) {
     EXPECT_EQ(&queue.min(), minimum);
@@ -212,17 +214,17 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(test.param.name);
     });
 
-TEST(ListPriorityQueueHeapTest, EqualKeysLeaveInInsertionOrder) {
+TEST(ListPriorityQueueAllocationTest, EqualKeysLeaveInInsertionOrder) {
   const std::vector<int> keys = {5, 3, 5, 8, 5, 3};
   ListPriorityQueue queue;
   {
-    const HeapWatch watch;
+    const AllocationWatch watch;
     for (const int& key : keys) {
       queue.insert(key);
     }
   }
-  ASSERT_EQ(heapLog.allocations, keys.size());
-  const HeapLog log = heapLog;
+  ASSERT_EQ(allocationLog.allocations, keys.size());
+  const AllocationLog log = allocationLog;
 
   // Insertion i allocated log.blocks[i]; order the insertions by key, ties
   // by insertion, and each must in turn hold the minimum.
@@ -240,16 +242,16 @@ TEST(ListPriorityQueueHeapTest, EqualKeysLeaveInInsertionOrder) {
   }
 }
 
-TEST(ListPriorityQueueHeapTest, PrintCopiesOneNodePerKeyAndReleasesThem) {
+TEST(ListPriorityQueueAllocationTest, PrintCopiesOneNodePerKeyAndReleasesThem) {
   ListPriorityQueue queue = queueOf({1, 2, 3, 4});
   NullBuf sink;
   {
     const CoutRedirect redirect(&sink);
-    const HeapWatch watch;
+    const AllocationWatch watch;
     queue.print();
   }
-  EXPECT_EQ(heapLog.allocations, 4U);
-  EXPECT_EQ(heapLog.releases, 4U);
+  EXPECT_EQ(allocationLog.allocations, 4U);
+  EXPECT_EQ(allocationLog.releases, 4U);
 }
 
 class PrintCopyFailsAtNode : public ::testing::TestWithParam<std::size_t> {};
@@ -259,10 +261,10 @@ TEST_P(PrintCopyFailsAtNode, ThrowsWritesNothingAndLeaksNothing) {
   RecordingBuf buf;
   {
     const CoutRedirect redirect(&buf);
-    const HeapWatch watch(GetParam());
+    const AllocationWatch watch(GetParam());
     EXPECT_THROW(queue.print(), std::bad_alloc);
   }
-  EXPECT_EQ(heapLog.live(), 0U);
+  EXPECT_EQ(allocationLog.live(), 0U);
   EXPECT_EQ(buf.str(), "");
   EXPECT_EQ(printed(queue), "1 2 3 4 ");
 }
@@ -282,7 +284,7 @@ TEST_P(PrintStreamThrowsAfter, ReleasesTheCopyAndLeavesTheQueueAsItWas) {
   {
     const CoutRedirect redirect(&buf);
     std::cout.exceptions(std::ios::badbit); // let the fault reach print()
-    const HeapWatch watch;
+    const AllocationWatch watch;
     try {
       queue.print();
     } catch (const StreamFault&) {
@@ -290,7 +292,7 @@ TEST_P(PrintStreamThrowsAfter, ReleasesTheCopyAndLeavesTheQueueAsItWas) {
     }
   }
   EXPECT_TRUE(threw);
-  EXPECT_EQ(heapLog.live(), 0U);
+  EXPECT_EQ(allocationLog.live(), 0U);
   EXPECT_EQ(buf.written(), std::string("10 20 30 ").substr(0, GetParam()));
   EXPECT_EQ(queue.size(), 3U);
   EXPECT_EQ(&queue.min(), minimum);
