@@ -165,7 +165,8 @@ TEST(ListPriorityQueueTest, CopiesAreIndependent) {
 // operation against a model of what the queue promises. Each case grows the
 // queue to a thousand keys or more and drains it, then does the same at small
 // sizes; on every size a key often becomes the new front, the new back, or an
-// equal of either.
+// equal of either. The seeds are fixed, so a failure, which names its seed and
+// operation, replays on every run.
 struct ModelCase {
   const char* name;
   std::uint64_t seed;
@@ -239,6 +240,9 @@ protected:
 private:
   // Every key held, in the order the queue promises (by key; equal keys by
   // insertion), with the address of its stored key once min() has named it.
+  // Only min() shows a node, so a key's node is learnt when the key first
+  // becomes the minimum; whenever it is the minimum again, min() must name
+  // that same node, not a later equal key's.
   using Entry = std::pair<int, std::uint64_t>; // key, insertion number
   std::map<Entry, const int*> model;
   // The addresses in `model`: nodes that are linked, so no other key's.
