@@ -1,24 +1,23 @@
 #!/usr/bin/python3
-"""Draws the queue benchmark's JSON output as one figure.
+"""Draws the queue benchmark's results as one figure.
 
 Usage: bench/plot_benchmark.py RESULTS.json FIGURE.svg
 
-RESULTS.json is what ListPriorityQueue_benchmark writes with
---benchmark_out=RESULTS.json --benchmark_out_format=json. The figure has one
-panel per operation: time per operation (the benchmark's real time) against
-queue size, both axes logarithmic, one line per structure. Runs repeated with
---benchmark_repetitions are drawn at their median. The format follows the
-file name's suffix; an SVG keeps its text as text and regenerates byte for
-byte from the same results.
+RESULTS.json is what run_benchmark.py writes (or the benchmark's own
+--benchmark_out in JSON). The figure has one panel per operation: time per
+operation (the benchmark's real time) against queue size, both axes
+logarithmic, one line per structure, and a line on the machine beneath. The
+format follows the file name's suffix; an SVG keeps its text as text and
+redraws byte for byte from the same results.
 
 Needs Debian's python3-matplotlib, hence /usr/bin/python3.
 """
 
 import argparse
-import json
-import re
-import statistics
 import sys
+
+sys.dont_write_bytecode = True  # no cache files beside the scripts
+import benchmark_results  # noqa: E402  (after the line above)
 
 try:
     import matplotlib
@@ -37,17 +36,8 @@ except ImportError:
         "apt-get install -y --no-install-recommends python3-matplotlib"
     )
 
-# One panel per operation, in this order: benchmark family and title.
-PANELS = [
-    ("insertLarger", "insert, larger than all"),
-    ("insertSmaller", "insert, new minimum"),
-    ("insertRandom", "insert, random key"),
-    ("min", "min"),
-    ("removeMin", "removeMin"),
-    ("print", "print (to a null stream)"),
-]
-# One line per structure, by the name in the benchmark's template argument;
-# the case with shuffled nodes is drawn dashed beside the fresh list.
+# One line per structure; the case with shuffled nodes is drawn dashed beside
+# the fresh list.
 LINES = {
     "ListPriorityQueue": dict(
         label="ListPriorityQueue", color="C0", marker="o"
@@ -62,50 +52,6 @@ LINES = {
         markerfacecolor="none",
     ),
 }
-NAME = re.compile(r"^(?P<family>\w+?)(?:<(?P<structure>\w+)>)?/(?P<n>\d+)$")
-TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-
-
-def read_report(path):
-    """Returns ({(family, line): {n: [ns per operation, ...]}}, machine)."""
-    with open(path, encoding="utf-8") as f:
-        report = json.load(f)
-    failed = [
-        run.get("name", "?")
-        for run in report.get("benchmarks", [])
-        if run.get("error_occurred")
-    ]
-    if failed:
-        raise ValueError("runs that failed: " + ", ".join(failed))
-    runs = {}
-    for run in report.get("benchmarks", []):
-        if run.get("run_type") != "iteration":
-            continue
-        match = NAME.match(run["name"])
-        if not match:
-            continue
-        family = match["family"]
-        line = match["structure"] or "ListPriorityQueue"
-        if family == "insertLargerScattered":
-            family, line = "insertLarger", "Scattered"
-        ns = run["real_time"] * TO_NS[run["time_unit"]]
-        series = runs.setdefault((family, line), {})
-        series.setdefault(int(match["n"]), []).append(ns)
-    return runs, machine(report.get("context", {}))
-
-
-def machine(context):
-    """One line on where the run was made, from the report's context."""
-    parts = []
-    if "num_cpus" in context:
-        parts.append(f"{context['num_cpus']} CPUs")
-    for cache in context.get("caches", []):
-        if cache.get("level") == 2:
-            parts.append(f"L2 {cache['size'] // 1024} KiB per core")
-    if context.get("library_build_type"):
-        build = context["library_build_type"]
-        parts.append(f"Google Benchmark built as {build}")
-    return ", ".join(parts)
 
 
 def duration(ns, _position=None):
@@ -121,7 +67,7 @@ def size(n, _position=None):
     return f"{n / 1024:g}k" if n >= 1024 else f"{n:g}"
 
 
-def draw(runs, where, path):
+def draw(results, path):
     plt.rcParams.update(
         {
             "svg.fonttype": "none",  # text stays text: no glyphs embedded
@@ -132,14 +78,14 @@ def draw(runs, where, path):
     )
     figure, axes = plt.subplots(2, 3, figsize=(11, 6.5), sharex=True)
     sizes_drawn = set()
-    for axis, (family, title) in zip(axes.flat, PANELS):
+    for axis, (family, title) in zip(axes.flat, benchmark_results.FAMILIES):
         low, high = float("inf"), 0.0
         for line, style in LINES.items():
-            points = runs.get((family, line))
+            points = results.times.get((family, line))
             if not points:
                 continue
             sizes = sorted(points)
-            times = [statistics.median(points[n]) for n in sizes]
+            times = [points[n] for n in sizes]
             axis.plot(sizes, times, markersize=4, linewidth=1.2, **style)
             sizes_drawn.update(sizes)
             low, high = min(low, *times), max(high, *times)
@@ -177,6 +123,7 @@ def draw(runs, where, path):
         ncol=4,
         frameon=False,
     )
+    where = benchmark_results.machine(results.context)
     if where:
         figure.text(0.5, 0.005, where, ha="center", va="bottom", fontsize=7)
     figure.tight_layout(rect=(0, 0.08, 1, 1))
@@ -189,17 +136,10 @@ def main():
     parser.add_argument("figure", help="the figure to write, e.g. out.svg")
     args = parser.parse_args()
     try:
-        runs, where = read_report(args.results)
+        results = benchmark_results.read(args.results)
     except (OSError, ValueError) as error:
         sys.exit(f"plot_benchmark.py: cannot read {args.results}: {error}")
-    # A figure with a line or a panel missing would pass for a whole one.
-    expected = {(family, line) for family, _ in PANELS[:-1] for line in LINES}
-    expected -= {(family, "Scattered") for family, _ in PANELS[1:]}
-    expected.add(("print", "ListPriorityQueue"))
-    missing = sorted(expected - runs.keys())
-    if missing:
-        sys.exit(f"plot_benchmark.py: {args.results} lacks the runs {missing}")
-    draw(runs, where, args.figure)
+    draw(results, args.figure)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,13 @@
 // Measures ListPriorityQueue beside the structures a user would pick instead:
 // a binary heap (std::priority_queue) and a balanced tree (std::multiset), at
-// queue sizes n from 8 to 65,536, each case but one fitted to a Big-O. In each
-// case the three structures take the same keys in the same order into queues
-// of the same sizes and memory history, and read what they return.
+// queue sizes n from 8 to 65,536. In each case the three structures take the
+// same keys in the same order into queues of the same sizes and memory
+// history, and read what they return. The queue's cases are fitted to the
+// costs its header promises, but for the one whose nodes lie in shuffled
+// order; the heap's and the tree's to whichever curve fits them best.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,108 +29,20 @@
 
 namespace {
 
-// std::priority_queue, with untimed ways back to an earlier array.
-class Heap
-    : public std::priority_queue<int, std::vector<int>, std::greater<int>> {
-public:
-  Heap() = default;
-  // `sorted` must be ascending: it is then a heap already. Keeps its capacity.
-  explicit Heap(std::vector<int> sorted)
-      : priority_queue(std::greater<int>(), std::move(sorted)) {}
-
-  // Each makes this heap's array equal to `from`'s again, in this heap's own
-  // buffer: no allocation while its capacity suffices.
-
-  // Copies the whole array.
-  void restore(const Heap& from) { c.assign(from.c.begin(), from.c.end()); }
-
-  // After pushes of keys larger than all of `from`'s, which stay where they
-  // land: drops them.
-  void truncate(const Heap& from) { c.resize(from.c.size()); }
-
-  // After any pushes onto `from`'s array: only the slots a pushed key can have
-  // climbed through differ, the ancestors of the new slots; they are copied
-  // back level by level, in O(pushes + log n). A small array is copied whole,
-  // which is quicker than the climb.
-  void undoPushes(const Heap& from) {
-    std::size_t first = from.c.size();
-    std::size_t last = c.size();
-    if (first <= 256) {
-      restore(from);
-      return;
-    }
-    c.resize(first);
-    while (first > 0 && last > first) {
-      first = (first - 1) / 2; // the parents of the slots [first, last)
-      // Slots at or past from's end were dropped by the resize.
-      last = std::min((last - 2) / 2 + 1, from.c.size());
-      std::copy(from.c.data() + first, from.c.data() + last, c.data() + first);
-    }
-  }
-};
-
+using Heap = std::priority_queue<int, std::vector<int>, std::greater<int>>;
 using Tree = std::multiset<int>;
-
-// One interface over the three structures.
-void push(ListPriorityQueue& q, int key) { q.insert(key); }
-void push(Heap& q, int key) { q.push(key); }
-void push(Tree& q, int key) { q.insert(key); } // lands behind its equals
-
-const int& top(const ListPriorityQueue& q) { return q.min(); }
-const int& top(const Heap& q) { return q.top(); }
-const int& top(const Tree& q) { return *q.begin(); }
-
-void pop(ListPriorityQueue& q) { q.removeMin(); }
-void pop(Heap& q) { q.pop(); }
-void pop(Tree& q) { q.erase(q.begin()); }
 
 // The key at sorted position i of every filled queue: even, so that odd keys
 // fall between held ones.
 int heldKey(std::size_t i) { return static_cast<int>(2 * i); }
 
-// A queue of the n keys heldKey(0) .. heldKey(n - 1), inserted largest first,
-// so that every insertion into the sorted list is at its front and its nodes
-// lie in memory in the order they were allocated.
-template <class Q> Q filled(std::size_t n) {
-  Q q;
-  for (std::size_t i = n; i > 0; --i) {
-    push(q, heldKey(i - 1));
-  }
-  return q;
-}
-
-// The heap is built at once, with room to grow: a vector reallocating inside
-// a timed push would charge that one push for copying the whole array.
-template <> Heap filled<Heap>(std::size_t n) {
-  std::vector<int> keys;
-  keys.reserve(2 * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    keys.push_back(heldKey(i));
-  }
-  return Heap(std::move(keys));
-}
-
-// The tree is built from the back too, but each key placed at once, without
-// the descent from the root: the same tree, sooner.
-template <> Tree filled<Tree>(std::size_t n) {
-  Tree q;
-  for (std::size_t i = n; i > 0; --i) {
-    q.emplace_hint(q.begin(), heldKey(i - 1));
-  }
-  return q;
-}
-
-// `count` queues of n keys each, built rather than copied: a copied heap
-// loses the room filled() gave it.
-template <class Q>
-std::vector<Q> freshQueues(std::size_t count, std::size_t n) {
-  std::vector<Q> queues;
-  queues.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    queues.push_back(filled<Q>(n));
-  }
-  return queues;
-}
+// Which key an insertion brings into a queue of n keys.
+enum class NewKey {
+  Larger,  // larger than all held: the sorted list walks to its end
+  Smaller, // a new minimum
+  Random,  // odd, uniform over the n + 1 gaps around the held keys
+  None,    // the operation takes no key: removeMin
+};
 
 // Merges the small chunks that free() keeps in glibc's fast bins for reuse, so
 // that the next allocations are mostly cut in address order from large free
@@ -140,13 +55,197 @@ std::vector<Q> freshQueues(std::size_t count, std::size_t n) {
 // it left behind.
 void mergeFreedMemory() { mallopt(M_PERTURB, 0); }
 
+// One adapter per structure: filled(n) builds a queue of the n keys
+// heldKey(0) .. heldKey(n - 1); push, top and pop are the timed operations;
+// undo(kind, queues, prototype, keys) returns every queue of a round to the
+// keys of `prototype`, as filled() built it. In the round, queue q's operation
+// i took keys[i * queues.size() + q]: insertions of `kind`, or removals of the
+// smallest keys for NewKey::None. Each undo frees exactly the nodes the round
+// added, or gives back the nodes it removed, so that the next round runs on
+// the same memory however many rounds a case happens to run (but for the
+// list's random keys, below).
+template <class Q> struct Adapter;
+
+template <> struct Adapter<ListPriorityQueue> {
+  // Largest first, so that every insertion is at the front and the nodes lie
+  // in memory in the order they were allocated.
+  static ListPriorityQueue filled(std::size_t n) {
+    ListPriorityQueue q;
+    for (std::size_t i = n; i > 0; --i) {
+      q.insert(heldKey(i - 1));
+    }
+    return q;
+  }
+  static void push(ListPriorityQueue& q, int key) { q.insert(key); }
+  static int top(const ListPriorityQueue& q) { return q.min(); }
+  static void pop(ListPriorityQueue& q) { q.removeMin(); }
+
+  static void undo(NewKey kind, std::vector<ListPriorityQueue>& queues,
+                   const ListPriorityQueue& prototype,
+                   const std::vector<int>& keys) {
+    const std::size_t opsPerQueue = keys.size() / queues.size();
+    switch (kind) {
+    case NewKey::Larger:
+      // The new nodes are the last ones: copy assignment writes the
+      // prototype's keys into the others in place and frees them.
+      for (ListPriorityQueue& q : queues) {
+        q = prototype;
+      }
+      break;
+    case NewKey::Smaller:
+      for (ListPriorityQueue& q : queues) {
+        for (std::size_t i = 0; i < opsPerQueue; ++i) {
+          q.removeMin();
+        }
+      }
+      break;
+    case NewKey::Random: {
+      // A list gives up no node from its middle, so the queues are rebuilt.
+      // Recycled one by one, freed nodes would scatter the rebuilt lists
+      // further each round, so they are merged back into large blocks first.
+      // The nodes of `nextRoundNodes` are cut first and freed last, so that
+      // the next round's insertions get recycled nodes, as in every other case.
+      for (ListPriorityQueue& q : queues) {
+        q = ListPriorityQueue();
+      }
+      mergeFreedMemory();
+      const std::list<int> nextRoundNodes(keys.size());
+      for (ListPriorityQueue& q : queues) {
+        q = filled(prototype.size());
+      }
+      break;
+    }
+    case NewKey::None:
+      // The removed keys go back largest first, each a new minimum.
+      for (ListPriorityQueue& q : queues) {
+        for (std::size_t i = opsPerQueue; i > 0; --i) {
+          q.insert(heldKey(i - 1));
+        }
+      }
+      break;
+    }
+  }
+};
+
+template <> struct Adapter<Heap> {
+  // Built at once from ascending keys, which are a heap already, with room to
+  // grow: a vector reallocating inside a timed push would charge that one push
+  // for copying the whole array.
+  static Heap filled(std::size_t n) {
+    std::vector<int> keys;
+    keys.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+      keys.push_back(heldKey(i));
+    }
+    return Heap(std::greater<int>(), std::move(keys));
+  }
+  static void push(Heap& q, int key) { q.push(key); }
+  static int top(const Heap& q) { return q.top(); }
+  static void pop(Heap& q) { q.pop(); }
+
+  // Copy assignment copies the prototype's array into the queue's own
+  // buffer, as libstdc++ does whenever that buffer is large enough, which
+  // filled() made sure of: no allocation, and the same memory every round.
+  static void undo(NewKey /*kind*/, std::vector<Heap>& queues,
+                   const Heap& prototype, const std::vector<int>& /*keys*/) {
+    for (Heap& q : queues) {
+      q = prototype;
+    }
+  }
+};
+
+template <> struct Adapter<Tree> {
+  // Largest first too, each key placed at once without the descent from the
+  // root: the same tree, sooner.
+  static Tree filled(std::size_t n) {
+    Tree q;
+    for (std::size_t i = n; i > 0; --i) {
+      q.emplace_hint(q.begin(), heldKey(i - 1));
+    }
+    return q;
+  }
+  static void push(Tree& q, int key) { q.insert(key); } // behind its equals
+  static int top(const Tree& q) { return *q.begin(); }
+  static void pop(Tree& q) { q.erase(q.begin()); }
+
+  // The round's nodes are found from their keys; the prototype is not needed.
+  static void undo(NewKey kind, std::vector<Tree>& queues,
+                   const Tree& /*prototype*/, const std::vector<int>& keys) {
+    const std::size_t opsPerQueue = keys.size() / queues.size();
+    switch (kind) {
+    case NewKey::Larger:
+      for (Tree& q : queues) {
+        for (std::size_t i = 0; i < opsPerQueue; ++i) {
+          q.erase(std::prev(q.end()));
+        }
+      }
+      break;
+    case NewKey::Smaller:
+      for (Tree& q : queues) {
+        for (std::size_t i = 0; i < opsPerQueue; ++i) {
+          q.erase(q.begin());
+        }
+      }
+      break;
+    case NewKey::Random:
+      // The new keys are odd, so find() names a node the round added.
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        Tree& q = queues[k % queues.size()];
+        q.erase(q.find(keys[k]));
+      }
+      break;
+    case NewKey::None:
+      for (Tree& q : queues) {
+        for (std::size_t i = opsPerQueue; i > 0; --i) {
+          q.emplace_hint(q.begin(), heldKey(i - 1));
+        }
+      }
+      break;
+    }
+  }
+};
+
+// True when `a` and `b` hold the same keys; drains copies of both, so it is
+// for checks, never for timed code.
+template <class Q> bool sameKeys(Q a, Q b) {
+  while (!a.empty() && !b.empty()) {
+    if (Adapter<Q>::top(a) != Adapter<Q>::top(b)) {
+      return false;
+    }
+    Adapter<Q>::pop(a);
+    Adapter<Q>::pop(b);
+  }
+  return a.empty() && b.empty();
+}
+
+template <class Q>
+bool allEqual(const std::vector<Q>& queues, const Q& prototype) {
+  return std::all_of(queues.begin(), queues.end(), [&prototype](const Q& q) {
+    return sameKeys(q, prototype);
+  });
+}
+
+// `count` queues of n keys each, each built by filled() rather than copy
+// constructed: a copy-constructed vector allocates only what it copies, so a
+// copied heap would lose the room filled() gave it.
+template <class Q>
+std::vector<Q> freshQueues(std::size_t count, std::size_t n) {
+  std::vector<Q> queues;
+  queues.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    queues.push_back(Adapter<Q>::filled(n));
+  }
+  return queues;
+}
+
 // Like freshQueues(), but the nodes of all the queues together lie in
 // shuffled order, as in a program that has long allocated and freed. glibc
 // hands freed chunks of one size back last freed first, so nodes of that size
 // are freed in shuffled order just before the queues take them; nothing in
 // between may ask for a large block, which would merge the freed chunks again.
 // Returns no queues unless under one list step in eight, from a key to the
-// next, stays within a cache line.
+// next, stays within a cache line: an allocator other than glibc's (such as
+// AddressSanitizer's) may not hand the chunks back that way.
 std::vector<ListPriorityQueue> scatteredQueues(std::size_t count,
                                                std::size_t n) {
   std::vector<ListPriorityQueue> queues(count);
@@ -160,14 +259,15 @@ std::vector<ListPriorityQueue> scatteredQueues(std::size_t count,
   }
   std::size_t nearSteps = 0;
   for (ListPriorityQueue& q : queues) {
-    std::uintptr_t previous = 0;
+    std::uintptr_t previousNode = 0;
     for (std::size_t i = n; i > 0; --i) {
       q.insert(heldKey(i - 1));
       // Each key goes in at the front: min() names the node just allocated.
-      const auto at = reinterpret_cast<std::uintptr_t>(&q.min());
-      const std::uintptr_t step = at > previous ? at - previous : previous - at;
+      const auto node = reinterpret_cast<std::uintptr_t>(&q.min());
+      const std::uintptr_t step =
+          node > previousNode ? node - previousNode : previousNode - node;
       nearSteps += i < n && step < 64 ? 1 : 0;
-      previous = at;
+      previousNode = node;
     }
   }
   if (8 * nearSteps >= count * (n - 1)) {
@@ -175,14 +275,6 @@ std::vector<ListPriorityQueue> scatteredQueues(std::size_t count,
   }
   return queues;
 }
-
-// Which key an insertion brings into a queue of n keys.
-enum class NewKey {
-  Larger,  // larger than all held: the sorted list walks to its end
-  Smaller, // a new minimum
-  Random,  // odd, uniform over the n + 1 gaps around the held keys
-  None,    // the operation takes no key
-};
 
 // The keys of the `count` operations of a round on queues of n keys, in order.
 std::vector<int> keysFor(NewKey kind, std::size_t n, std::size_t count) {
@@ -210,58 +302,64 @@ std::vector<int> keysFor(NewKey kind, std::size_t n, std::size_t count) {
 // Where the nodes of the timed queues lie in memory.
 enum class Nodes {
   InOrder,  // in allocation order, as in a freshly built queue
-  Shuffled, // in shuffled order, as in a long-lived one: scatteredQueues()
+  Shuffled, // in shuffled order, as in a long-lived list: scatteredQueues()
 };
 
-// Times op(queue, key) at queue size n, in rounds of kOpsPerRound operations
-// with the timer paused between them: a pause costs two system calls, part of
-// which is charged to the operations around it, the same share at every n.
-// In a round each of the queues takes k = min(n/4, kOpsPerRound) operations,
-// starting k/2 keys short of n for insertions or beyond it for removals, so
-// that its size stays within n/8 of n and averages n, within half a key; for
-// small n several queues take turns. Between rounds restore(queues, prototype,
-// keys) returns every queue to the keys of `prototype`, a queue as filled<Q>()
-// builds it (the tree's restores need none and get an empty one), and as far
-// as possible to the nodes it had.
-template <class Q, class Op, class Restore>
-void timeChanges(benchmark::State& state, NewKey kind, Nodes nodes, Op op,
-                 Restore restore) {
+// Times an insertion of `kind`, or removeMin for NewKey::None, at queue size
+// n, in rounds of kOpsPerRound operations with the timer paused between them:
+// a pause costs two system calls, part of which is charged to the operations
+// around it, the same share at every n. In a round each of the queues takes
+// k = min(n/4, kOpsPerRound) operations, starting k/2 keys short of n for
+// insertions or beyond it for removals, so that its size stays within n/8 of
+// n and averages n, within half a key; for small n several queues take turns.
+// Between rounds the adapter's undo() returns every queue to its prototype.
+template <class Q, NewKey kind>
+void timeChanges(benchmark::State& state, Nodes nodes) {
+  using A = Adapter<Q>;
   constexpr std::size_t kOpsPerRound = 512;
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::size_t opsPerQueue =
       std::max<std::size_t>(1, std::min(n / 4, kOpsPerRound));
   const std::size_t queueCount = kOpsPerRound / opsPerQueue;
-  const bool removals = kind == NewKey::None;
-  const std::size_t start =
+  constexpr bool removals = kind == NewKey::None;
+  const std::size_t startSize =
       removals ? n + opsPerQueue / 2 : n - opsPerQueue / 2;
-  // Queue q's operation i takes keys[i * queueCount + q].
-  const std::vector<int> keys = keysFor(kind, start, opsPerQueue * queueCount);
+  // Queue q's operation i takes roundKeys[i * queueCount + q].
+  const std::vector<int> roundKeys =
+      keysFor(kind, startSize, opsPerQueue * queueCount);
   mergeFreedMemory();
-  const Q prototype = std::is_same_v<Q, Tree> ? Q() : filled<Q>(start);
+  const Q prototype = A::filled(startSize);
   std::vector<Q> queues;
   if constexpr (std::is_same_v<Q, ListPriorityQueue>) {
-    queues = nodes == Nodes::Shuffled ? scatteredQueues(queueCount, start)
-                                      : freshQueues<Q>(queueCount, start);
+    queues = nodes == Nodes::Shuffled ? scatteredQueues(queueCount, startSize)
+                                      : freshQueues<Q>(queueCount, startSize);
   } else {
-    queues = freshQueues<Q>(queueCount, start);
+    queues = freshQueues<Q>(queueCount, startSize);
   }
   if (queues.empty()) {
     state.SkipWithError("the allocator did not scatter the nodes");
     return;
   }
 
-  std::size_t queue = 0;
-  std::size_t key = 0;
+  std::size_t queueIndex = 0; // the queue the next operation goes to
+  std::size_t keyIndex = 0;   // the next operation's place in roundKeys
   for (auto _ : state) {
-    op(queues[queue], keys[key]);
-    benchmark::DoNotOptimize(queues[queue]);
-    ++key;
-    if (++queue == queueCount) {
-      queue = 0;
-      if (key == keys.size()) {
+    if constexpr (removals) {
+      A::pop(queues[queueIndex]);
+    } else {
+      A::push(queues[queueIndex], roundKeys[keyIndex]);
+    }
+    benchmark::DoNotOptimize(queues[queueIndex]);
+    ++keyIndex;
+    if (++queueIndex == queueCount) {
+      queueIndex = 0;
+      if (keyIndex == roundKeys.size()) {
         state.PauseTiming();
-        restore(queues, prototype, keys);
-        key = 0;
+        A::undo(kind, queues, prototype, roundKeys);
+        // Debug builds only, whose timings mean nothing: the check's copies
+        // take and free nodes of their own.
+        assert(allEqual(queues, prototype));
+        keyIndex = 0;
         state.ResumeTiming();
       }
     }
@@ -269,153 +367,25 @@ void timeChanges(benchmark::State& state, NewKey kind, Nodes nodes, Op op,
   state.SetComplexityN(state.range(0));
 }
 
-// Restores after a round of insertions, queue q's i-th having inserted
-// keys[i * queues.size() + q] into a queue equal to `prototype`. Each frees
-// exactly the nodes the round added (but for the list's random keys, below),
-// and the next round's insertions get those back: the queues' memory is the
-// same in every round, however many rounds a case happens to run.
-
-void takeOut(NewKey kind, std::vector<ListPriorityQueue>& queues,
-             const ListPriorityQueue& prototype, const std::vector<int>& keys) {
-  const std::size_t ops = keys.size() / queues.size();
-  switch (kind) {
-  case NewKey::Larger:
-    // The new nodes are the last ones: copy assignment writes the prototype's
-    // keys into the others in place and frees them.
-    for (ListPriorityQueue& q : queues) {
-      q = prototype;
-    }
-    break;
-  case NewKey::Smaller:
-    for (ListPriorityQueue& q : queues) {
-      for (std::size_t i = 0; i < ops; ++i) {
-        q.removeMin();
-      }
-    }
-    break;
-  case NewKey::Random: {
-    // A list gives up no node from its middle, so the queues are rebuilt.
-    // Recycled one by one, freed nodes would scatter the rebuilt lists further
-    // each round, so they are merged back into large blocks first. Nodes for
-    // the next round's keys are cut first and freed last, so that those
-    // insertions get recycled nodes, as in every other case.
-    for (ListPriorityQueue& q : queues) {
-      q = ListPriorityQueue();
-    }
-    mergeFreedMemory();
-    std::list<int> spare(keys.size());
-    for (ListPriorityQueue& q : queues) {
-      q = filled<ListPriorityQueue>(prototype.size());
-    }
-    break;
-  }
-  case NewKey::None:
-    break;
-  }
-}
-
-void takeOut(NewKey kind, std::vector<Heap>& queues, const Heap& prototype,
-             const std::vector<int>& /*keys*/) {
-  for (Heap& q : queues) {
-    if (kind == NewKey::Larger) {
-      q.truncate(prototype);
-    } else {
-      q.undoPushes(prototype);
-    }
-  }
-}
-
-// The tree needs no prototype: its new nodes are found from their keys.
-void takeOut(NewKey kind, std::vector<Tree>& queues, const Tree& /*prototype*/,
-             const std::vector<int>& keys) {
-  const std::size_t ops = keys.size() / queues.size();
-  switch (kind) {
-  case NewKey::Larger:
-    for (Tree& q : queues) {
-      for (std::size_t i = 0; i < ops; ++i) {
-        q.erase(std::prev(q.end()));
-      }
-    }
-    break;
-  case NewKey::Smaller:
-    for (Tree& q : queues) {
-      for (std::size_t i = 0; i < ops; ++i) {
-        q.erase(q.begin());
-      }
-    }
-    break;
-  case NewKey::Random:
-    // The new keys are odd, so find() names a node the round added.
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      Tree& q = queues[k % queues.size()];
-      q.erase(q.find(keys[k]));
-    }
-    break;
-  case NewKey::None:
-    break;
-  }
-}
-
-// Restores after a round of removals, each queue having lost its `ops`
-// smallest keys: they go back in, largest first, each a new minimum; the
-// heap's array is copied back.
-void putBack(std::vector<ListPriorityQueue>& queues,
-             const ListPriorityQueue& /*prototype*/, std::size_t ops) {
-  for (ListPriorityQueue& q : queues) {
-    for (std::size_t i = ops; i > 0; --i) {
-      q.insert(heldKey(i - 1));
-    }
-  }
-}
-void putBack(std::vector<Heap>& queues, const Heap& prototype,
-             std::size_t /*ops*/) {
-  for (Heap& q : queues) {
-    q.restore(prototype);
-  }
-}
-void putBack(std::vector<Tree>& queues, const Tree& /*prototype*/,
-             std::size_t ops) {
-  for (Tree& q : queues) {
-    for (std::size_t i = ops; i > 0; --i) {
-      q.emplace_hint(q.begin(), heldKey(i - 1));
-    }
-  }
-}
-
-template <class Q>
-void timeInserts(benchmark::State& state, NewKey kind, Nodes nodes) {
-  timeChanges<Q>(
-      state, kind, nodes, [](Q& q, int key) { push(q, key); },
-      [kind](std::vector<Q>& queues, const Q& prototype,
-             const std::vector<int>& keys) {
-        takeOut(kind, queues, prototype, keys);
-      });
-}
-
 template <class Q> void insertLarger(benchmark::State& state) {
-  timeInserts<Q>(state, NewKey::Larger, Nodes::InOrder);
+  timeChanges<Q, NewKey::Larger>(state, Nodes::InOrder);
 }
 
 // The same into lists whose nodes were allocated in shuffled order.
 void insertLargerScattered(benchmark::State& state) {
-  timeInserts<ListPriorityQueue>(state, NewKey::Larger, Nodes::Shuffled);
+  timeChanges<ListPriorityQueue, NewKey::Larger>(state, Nodes::Shuffled);
 }
 
 template <class Q> void insertSmaller(benchmark::State& state) {
-  timeInserts<Q>(state, NewKey::Smaller, Nodes::InOrder);
+  timeChanges<Q, NewKey::Smaller>(state, Nodes::InOrder);
 }
 
 template <class Q> void insertRandom(benchmark::State& state) {
-  timeInserts<Q>(state, NewKey::Random, Nodes::InOrder);
+  timeChanges<Q, NewKey::Random>(state, Nodes::InOrder);
 }
 
 template <class Q> void removeMin(benchmark::State& state) {
-  timeChanges<Q>(
-      state, NewKey::None, Nodes::InOrder, [](Q& q, int /*key*/) { pop(q); },
-      [](std::vector<Q>& queues, const Q& prototype,
-         const std::vector<int>& keys) {
-        putBack(queues, prototype, keys.size() / queues.size());
-      });
+  timeChanges<Q, NewKey::None>(state, Nodes::InOrder);
 }
 
 // Reads the minimum's value. The queue counts as changed in every iteration,
@@ -424,11 +394,11 @@ template <class Q> void removeMin(benchmark::State& state) {
 // hands the asm the key's place in the queue instead).
 template <class Q> void min(benchmark::State& state) {
   mergeFreedMemory();
-  Q q = filled<Q>(static_cast<std::size_t>(state.range(0)));
+  Q q = Adapter<Q>::filled(static_cast<std::size_t>(state.range(0)));
   unsigned sum = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(q);
-    sum += static_cast<unsigned>(top(q));
+    sum += static_cast<unsigned>(Adapter<Q>::top(q));
     benchmark::DoNotOptimize(sum);
   }
   state.SetComplexityN(state.range(0));
@@ -439,8 +409,8 @@ template <class Q> void min(benchmark::State& state) {
 // nodes the copies take are in place before the clock runs.
 void print(benchmark::State& state) {
   mergeFreedMemory();
-  ListPriorityQueue q =
-      filled<ListPriorityQueue>(static_cast<std::size_t>(state.range(0)));
+  ListPriorityQueue q = Adapter<ListPriorityQueue>::filled(
+      static_cast<std::size_t>(state.range(0)));
   NullBuf sink;
   const CoutRedirect redirect(&sink);
   q.print();
@@ -455,32 +425,42 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->RangeMultiplier(4)->Range(8, 1 << 16);
 }
 
-void fittedSizes(benchmark::internal::Benchmark* b) {
+// The queue's costs are the ones its header promises; the peers' are fitted
+// freely, since they are what the comparison shows.
+void linear(benchmark::internal::Benchmark* b) {
+  sizes(b);
+  b->Complexity(benchmark::oN);
+}
+void constant(benchmark::internal::Benchmark* b) {
+  sizes(b);
+  b->Complexity(benchmark::o1);
+}
+void bestFit(benchmark::internal::Benchmark* b) {
   sizes(b);
   b->Complexity();
 }
 
 } // namespace
 
-BENCHMARK_TEMPLATE(insertLarger, ListPriorityQueue)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(insertLarger, Heap)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(insertLarger, Tree)->Apply(fittedSizes);
+BENCHMARK_TEMPLATE(insertLarger, ListPriorityQueue)->Apply(linear);
+BENCHMARK_TEMPLATE(insertLarger, Heap)->Apply(bestFit);
+BENCHMARK_TEMPLATE(insertLarger, Tree)->Apply(bestFit);
 // No Big-O: a step along the list costs more each time the shuffled nodes
 // outgrow another cache, which no single Big-O describes.
 BENCHMARK(insertLargerScattered)->Apply(sizes);
-BENCHMARK_TEMPLATE(insertSmaller, ListPriorityQueue)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(insertSmaller, Heap)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(insertSmaller, Tree)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(insertRandom, ListPriorityQueue)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(insertRandom, Heap)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(insertRandom, Tree)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(min, ListPriorityQueue)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(min, Heap)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(min, Tree)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(removeMin, ListPriorityQueue)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(removeMin, Heap)->Apply(fittedSizes);
-BENCHMARK_TEMPLATE(removeMin, Tree)->Apply(fittedSizes);
-BENCHMARK(print)->Apply(fittedSizes);
+BENCHMARK_TEMPLATE(insertSmaller, ListPriorityQueue)->Apply(constant);
+BENCHMARK_TEMPLATE(insertSmaller, Heap)->Apply(bestFit);
+BENCHMARK_TEMPLATE(insertSmaller, Tree)->Apply(bestFit);
+BENCHMARK_TEMPLATE(insertRandom, ListPriorityQueue)->Apply(linear);
+BENCHMARK_TEMPLATE(insertRandom, Heap)->Apply(bestFit);
+BENCHMARK_TEMPLATE(insertRandom, Tree)->Apply(bestFit);
+BENCHMARK_TEMPLATE(min, ListPriorityQueue)->Apply(constant);
+BENCHMARK_TEMPLATE(min, Heap)->Apply(bestFit);
+BENCHMARK_TEMPLATE(min, Tree)->Apply(bestFit);
+BENCHMARK_TEMPLATE(removeMin, ListPriorityQueue)->Apply(constant);
+BENCHMARK_TEMPLATE(removeMin, Heap)->Apply(bestFit);
+BENCHMARK_TEMPLATE(removeMin, Tree)->Apply(bestFit);
+BENCHMARK(print)->Apply(linear);
 
 // Memory that free() takes back stays with the process, and large blocks come
 // from the same heap as small ones: otherwise a case that grows the heap

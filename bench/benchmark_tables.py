@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""Prints the queue benchmark's results as the tables of bench/README.md.
+
+Usage: bench/benchmark_tables.py RESULTS.json
+
+Writes Markdown to standard output: the machine the results come from, the
+time per operation at some of the queue sizes, and the complexity each case
+was fitted to with the RMS error of the fit. Every time printed is one the
+file holds, to three significant digits.
+"""
+
+import argparse
+import math
+import sys
+
+sys.dont_write_bytecode = True  # no cache files beside the scripts
+import benchmark_results  # noqa: E402  (after the line above)
+
+# The sizes shown: a spread of the measured ones, the largest included.
+SHOWN_SIZES = (8, 64, 1024, 16384, 65536)
+# The row label of each structure and the case with shuffled nodes.
+NAMES = {
+    "ListPriorityQueue": "ListPriorityQueue",
+    "Heap": "heap",
+    "Tree": "tree",
+    "Scattered": "ListPriorityQueue",
+}
+COMPLEXITIES = {
+    "(1)": "",
+    "lgN": " × lg N",
+    "N": " × N",
+    "NlgN": " × N lg N",
+    "N^2": " × N²",
+    "N^3": " × N³",
+}
+
+
+def duration(ns):
+    """Nanoseconds to three significant digits in ns, µs, ms or s."""
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3), ("ns", 1.0)):
+        if ns >= scale or unit == "ns":
+            value = ns / scale
+            break
+    # Digits after the point that leave three significant ones; 999.6 ns
+    # rounds to 1000 ns, which is the same time as 1.00 µs.
+    places = max(0, 2 - math.floor(math.log10(value))) if value > 0 else 2
+    return f"{value:.{places}f} {unit}"
+
+
+def row(cells):
+    return "| " + " | ".join(cells) + " |"
+
+
+def times_table(results):
+    sizes = [n for n in SHOWN_SIZES if any(n in t for t in results.times.values())]
+    lines = [
+        row(["operation", "structure"] + [f"n = {n:,}" for n in sizes]),
+        row(["---", "---"] + ["---:"] * len(sizes)),
+    ]
+    for family, title in benchmark_results.FAMILIES:
+        for structure in benchmark_results.STRUCTURES:
+            points = results.times.get((family, structure))
+            if not points:
+                continue
+            label = title
+            if structure == "Scattered":
+                label += ", nodes in shuffled order"
+            cells = [duration(points[n]) if n in points else "" for n in sizes]
+            lines.append(row([label, NAMES[structure]] + cells))
+    return lines
+
+
+def fits_table(results):
+    structures = ["ListPriorityQueue", "Heap", "Tree"]
+    lines = [
+        row(["operation"] + [NAMES[s] for s in structures]),
+        row(["---"] * (1 + len(structures))),
+    ]
+    for family, title in benchmark_results.FAMILIES:
+        cells = []
+        for structure in structures:
+            fit = results.fits.get((family, structure))
+            if fit:
+                big_o, coefficient, rms = fit
+                cost = duration(coefficient) + COMPLEXITIES.get(big_o, f" × {big_o}")
+                cells.append(f"{cost} ({rms * 100:.0f} %)")
+            else:
+                cells.append("")
+        lines.append(row([title] + cells))
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("results", help="the benchmark's results file")
+    args = parser.parse_args()
+    try:
+        results = benchmark_results.read(args.results)
+    except (OSError, ValueError) as error:
+        sys.exit(f"benchmark_tables.py: cannot read {args.results}: {error}")
+    measured = sorted({n for t in results.times.values() for n in t})
+    lines = [
+        f"Machine: {benchmark_results.machine(results.context)}.",
+        "",
+        "Time per operation (real time) at queue size n:",
+        "",
+        *times_table(results),
+        "",
+        f"The cost each case was fitted to over n = {measured[0]:,} … "
+        f"{measured[-1]:,}, with the RMS error of the fit:",
+        "",
+        *fits_table(results),
+    ]
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()

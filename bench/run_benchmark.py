@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""Runs the queue benchmark and writes its results in a form fit to commit.
+
+Usage: bench/run_benchmark.py BENCHMARK RESULTS.json [OPTION...]
+
+Runs the BENCHMARK program with the OPTIONs (such as
+--benchmark_min_time=0.05) and its JSON output, its console output shown as
+it comes. RESULTS.json is that output with the run's `context` cut to what a
+reader needs to weigh the figures: the date, the CPUs, their clock and caches,
+the load, and how Google Benchmark itself was built. The host name and the
+path of the program, which Google Benchmark also records, are left out.
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+# The context's entries that RESULTS.json keeps; any other is dropped.
+KEPT_CONTEXT = (
+    "date",
+    "num_cpus",
+    "mhz_per_cpu",
+    "cpu_scaling_enabled",
+    "caches",
+    "load_avg",
+    "library_build_type",
+)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("benchmark", help="the benchmark program")
+    parser.add_argument("results", help="the results file to write")
+    parser.add_argument("options", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as scratch:
+        raw = os.path.join(scratch, "results.json")
+        status = subprocess.run(
+            [
+                args.benchmark,
+                *args.options,
+                f"--benchmark_out={raw}",
+                "--benchmark_out_format=json",
+            ],
+            check=False,
+        ).returncode
+        if status != 0:
+            sys.exit(f"run_benchmark.py: {args.benchmark} exited with {status}")
+        with open(raw, encoding="utf-8") as f:
+            report = json.load(f)
+    context = report.get("context", {})
+    report["context"] = {k: context[k] for k in KEPT_CONTEXT if k in context}
+    with open(args.results, "w", encoding="utf-8") as f:
+        json.dump(report, f, indent=2, ensure_ascii=False)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
