@@ -6,8 +6,10 @@ missing case, aggregates alone.
 """
 
 import json
+import os
 import re
 import statistics
+import sys
 
 # The benchmark's families, in the order they are shown, with their titles.
 FAMILIES = [
@@ -103,6 +105,15 @@ def read(path):
         if {"big_o", "coefficient", "rms"} <= fit.keys()
     }
     return Results(times, fits, report.get("context", {}))
+
+
+def read_or_exit(path):
+    """Returns read(path), or ends the program with a message naming the file."""
+    try:
+        return read(path)
+    except (OSError, ValueError) as error:
+        program = os.path.basename(sys.argv[0])
+        sys.exit(f"{program}: cannot read {path}: {error}")
 
 
 def _bytes(size):

@@ -94,10 +94,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results", help="the benchmark's results file")
     args = parser.parse_args()
-    try:
-        results = benchmark_results.read(args.results)
-    except (OSError, ValueError) as error:
-        sys.exit(f"benchmark_tables.py: cannot read {args.results}: {error}")
+    results = benchmark_results.read_or_exit(args.results)
     measured = sorted({n for t in results.times.values() for n in t})
     lines = [
         f"Machine: {benchmark_results.machine(results.context)}.",

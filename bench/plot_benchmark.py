@@ -135,10 +135,7 @@ def main():
     parser.add_argument("results", help="the benchmark's JSON output")
     parser.add_argument("figure", help="the figure to write, e.g. out.svg")
     args = parser.parse_args()
-    try:
-        results = benchmark_results.read(args.results)
-    except (OSError, ValueError) as error:
-        sys.exit(f"plot_benchmark.py: cannot read {args.results}: {error}")
+    results = benchmark_results.read_or_exit(args.results)
     draw(results, args.figure)
 
 
