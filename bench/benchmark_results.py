@@ -107,6 +107,15 @@ def read(path):
     return Results(times, fits, report.get("context", {}))
 
 
+def in_unit(ns):
+    """Returns (value, unit): `ns` nanoseconds in the largest of s, ms, µs
+    and ns that keeps the value at least 1 (ns for anything less)."""
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
+        if ns >= scale:
+            return ns / scale, unit
+    return ns, "ns"
+
+
 def read_or_exit(path):
     """Returns read(path), or ends the program with a message naming the file."""
     try:

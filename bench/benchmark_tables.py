@@ -37,12 +37,9 @@ COMPLEXITIES = {
 
 def duration(ns):
     """Nanoseconds to three significant digits in ns, µs, ms or s."""
-    for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3), ("ns", 1.0)):
-        if ns >= scale or unit == "ns":
-            value = ns / scale
-            break
-    # Digits after the point that leave three significant ones; 999.6 ns
-    # rounds to 1000 ns, which is the same time as 1.00 µs.
+    # Rounded first, so that 999.6 ns reads 1.00 µs rather than 1000 ns.
+    value, unit = benchmark_results.in_unit(float(f"{ns:.3g}"))
+    # Digits after the point that leave three significant ones.
     places = max(0, 2 - math.floor(math.log10(value))) if value > 0 else 2
     return f"{value:.{places}f} {unit}"
 

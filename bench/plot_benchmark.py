@@ -56,10 +56,8 @@ LINES = {
 
 def duration(ns, _position=None):
     """A tick label: nanoseconds in the largest unit that keeps them >= 1."""
-    for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3), ("ns", 1.0)):
-        if ns >= scale or unit == "ns":
-            return f"{ns / scale:g} {unit}"
-    return ""
+    value, unit = benchmark_results.in_unit(ns)
+    return f"{value:g} {unit}"
 
 
 def size(n, _position=None):

@@ -315,7 +315,7 @@ enum class Nodes {
 // Between rounds the adapter's undo() returns every queue to its prototype.
 template <class Q, NewKey kind>
 void timeChanges(benchmark::State& state, Nodes nodes) {
-  using A = Adapter<Q>;
+  using Structure = Adapter<Q>;
   constexpr std::size_t kOpsPerRound = 512;
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::size_t opsPerQueue =
@@ -328,7 +328,7 @@ void timeChanges(benchmark::State& state, Nodes nodes) {
   const std::vector<int> roundKeys =
       keysFor(kind, startSize, opsPerQueue * queueCount);
   mergeFreedMemory();
-  const Q prototype = A::filled(startSize);
+  const Q prototype = Structure::filled(startSize);
   std::vector<Q> queues;
   if constexpr (std::is_same_v<Q, ListPriorityQueue>) {
     queues = nodes == Nodes::Shuffled ? scatteredQueues(queueCount, startSize)
@@ -341,23 +341,38 @@ void timeChanges(benchmark::State& state, Nodes nodes) {
     return;
   }
 
+  const auto operate = [](Q& queue, int key) {
+    if constexpr (kind == NewKey::None) {
+      Structure::pop(queue);
+    } else {
+      Structure::push(queue, key);
+    }
+  };
+#ifndef NDEBUG
+  // Debug builds, whose timings mean nothing, check the queues as built and
+  // rehearse one round untimed, so that every case's undo is checked at every
+  // n however few iterations the run then gives it.
+  assert(allEqual(queues, prototype));
+  for (std::size_t k = 0; k < roundKeys.size(); ++k) {
+    operate(queues[k % queueCount], roundKeys[k]);
+  }
+  Structure::undo(kind, queues, prototype, roundKeys);
+  assert(allEqual(queues, prototype));
+#endif
+
   std::size_t queueIndex = 0; // the queue the next operation goes to
   std::size_t keyIndex = 0;   // the next operation's place in roundKeys
   for (auto _ : state) {
-    if constexpr (removals) {
-      A::pop(queues[queueIndex]);
-    } else {
-      A::push(queues[queueIndex], roundKeys[keyIndex]);
-    }
+    operate(queues[queueIndex], roundKeys[keyIndex]);
     benchmark::DoNotOptimize(queues[queueIndex]);
     ++keyIndex;
     if (++queueIndex == queueCount) {
       queueIndex = 0;
       if (keyIndex == roundKeys.size()) {
         state.PauseTiming();
-        A::undo(kind, queues, prototype, roundKeys);
-        // Debug builds only, whose timings mean nothing: the check's copies
-        // take and free nodes of their own.
+        Structure::undo(kind, queues, prototype, roundKeys);
+        // Debug builds only: the check's copies take and free nodes of their
+        // own.
         assert(allEqual(queues, prototype));
         keyIndex = 0;
         state.ResumeTiming();
