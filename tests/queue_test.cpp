@@ -163,7 +163,7 @@ TEST(ListPriorityQueueTest, CopiesAreIndependent) {
 
 // Long random sequences of operations on one queue, checked after every
 // operation against a model of what the queue promises. Each case grows the
-// queue to a thousand keys or more and drains it, then does the same at small
+// queue to thousands of keys and drains it, then does the same at small
 // sizes; on every size a key often becomes the new front, the new back, or an
 // equal of either. The seeds are fixed, so a failure, which names its seed and
 // operation, replays on every run.
@@ -336,11 +336,11 @@ TEST_P(RandomOperations, MatchAModelFromEmptyToThousandsOfKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, RandomOperations,
-    ::testing::Values(ModelCase{"NarrowRange", 1, 1000, -3, 3, {}},
-                      ModelCase{"FullRange", 2, 2000, INT_MIN, INT_MAX, {}},
+    ::testing::Values(ModelCase{"NarrowRange", 1, 2000, -3, 3, {}},
+                      ModelCase{"FullRange", 2, 4000, INT_MIN, INT_MAX, {}},
                       ModelCase{"Extremes",
                                 3,
-                                1000,
+                                2000,
                                 0,
                                 0,
                                 {INT_MIN, INT_MIN + 1, INT_MIN + 2, INT_MAX - 2,
