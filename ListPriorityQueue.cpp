@@ -40,14 +40,16 @@ void ListPriorityQueue::removeMin() {
   keys_.pop_front();
 }
 
-void ListPriorityQueue::print() {
+void ListPriorityQueue::print(std::ostream& out) const {
   // Copying first means a failed allocation cannot leave a partial listing.
   std::list<int> copy = keys_;
   while (!copy.empty()) {
-    std::cout << copy.front() << " ";
+    out << copy.front() << " ";
     copy.pop_front();
   }
 }
+
+void ListPriorityQueue::print() { print(std::cout); }
 
 #ifndef LISTPRIORITYQUEUE_NO_MAIN
 // Runs a fixed script against one queue and writes its transcript to standard

@@ -17,6 +17,7 @@
 #define LISTPRIORITYQUEUE_H
 
 #include <cstddef>
+#include <iosfwd>
 #include <list>
 
 class ListPriorityQueue {
@@ -41,13 +42,15 @@ public:
   // build type.
   void removeMin();
 
-  // Writes every key in ascending order to std::cout, each followed by one
-  // space, with no line break and no flush; an empty queue writes nothing.
-  // Works on a copy of the keys made before the first write, so O(n) time and
-  // memory. If the copy cannot be made, throws std::bad_alloc having written
-  // nothing. If the stream throws, the exception propagates. Either way the
-  // queue is left unchanged. Output errors are otherwise left in the stream's
-  // state.
+  // Writes every key in ascending order to `out`, each followed by one space,
+  // with no line break and no flush; an empty queue writes nothing. Works on a
+  // copy of the keys made before the first write, so O(n) time and memory. If
+  // the copy cannot be made, throws std::bad_alloc having written nothing. If
+  // the stream throws, the exception propagates. Either way the queue is left
+  // unchanged. Output errors are otherwise left in `out`'s state.
+  void print(std::ostream& out) const;
+
+  // print(std::cout).
   void print();
 
 private:
