@@ -49,6 +49,9 @@ void ListPriorityQueue::print(std::ostream& out) const {
   }
 }
 
+// Not const, as it has always been declared; the stream overload serves const
+// queues.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void ListPriorityQueue::print() { print(std::cout); }
 
 #ifndef LISTPRIORITYQUEUE_NO_MAIN
