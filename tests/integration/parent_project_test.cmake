@@ -1,20 +1,25 @@
-# cmake -D CTEST=ctest -D SOURCE=dir -D BUILD=dir -D GENERATOR=name
-#       [-D OPTIONS=list] -P subdirectory_test.cmake
+# cmake -D CTEST=ctest -D SOURCE=dir -D BUILD=dir -D USES=way -D CXX=compiler
+#       -D GENERATOR=name [-D MAKE_PROGRAM=program] -P parent_project_test.cmake
 #
-# Builds the parent project at SOURCE (tests/consumer, which adds this
-# repository with add_subdirectory) afresh in BUILD with GoogleTest unfindable,
-# and runs its tests, with `ctest --build-and-test`; OPTIONS go to its
-# configure step. Then checks what the parent got: only the queue library,
-# named liblistpriorityqueue.a, and its own program were built (as CMake's
-# file API reports the files of each target, wherever the generator puts
-# them); its ctest knows only its own test; its install installs nothing.
+# Builds the parent project at SOURCE (tests/consumer, which takes this
+# repository's sources the way USES names: subdirectory or fetchcontent)
+# afresh in BUILD with CXX, GENERATOR and MAKE_PROGRAM and with GoogleTest
+# unfindable, and runs its tests, with `ctest --build-and-test`. Then checks
+# what the parent got: only the queue library, named liblistpriorityqueue.a,
+# and its own program were built (as CMake's file API reports the files of
+# each target, wherever the generator puts them); its ctest knows only its own
+# test; its install installs nothing.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable IN ITEMS CTEST SOURCE BUILD GENERATOR)
+foreach(variable IN ITEMS CTEST SOURCE BUILD USES CXX GENERATOR)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
 endforeach()
+set(make_program "")
+if(MAKE_PROGRAM)
+  set(make_program --build-makeprogram "${MAKE_PROGRAM}")
+endif()
 
 # A query made before the first configure gets a reply from it.
 set(api "${BUILD}/.cmake/api/v1")
@@ -24,8 +29,9 @@ file(WRITE "${api}/query/codemodel-v2" "")
 execute_process(
   COMMAND
     "${CTEST}" --build-and-test "${SOURCE}" "${BUILD}" --build-generator
-    "${GENERATOR}" --build-options -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-    ${OPTIONS} --test-command "${CTEST}" --no-tests=error --output-on-failure
+    "${GENERATOR}" ${make_program} --build-options "-DCONSUMER_USES=${USES}"
+    "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+    --test-command "${CTEST}" --no-tests=error --output-on-failure
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the parent project did not build or its test failed")
