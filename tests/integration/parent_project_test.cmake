@@ -1,17 +1,19 @@
 # cmake -D CTEST=ctest -D SOURCE=dir -D BUILD=dir -D USES=way -D CXX=compiler
-#       -D GENERATOR=name [-D MAKE_PROGRAM=program] -P parent_project_test.cmake
+#       -D GENERATOR=name [-D MAKE_PROGRAM=program] -D CONFIG=config
+#       -P parent_project_test.cmake
 #
 # Builds the parent project at SOURCE (tests/consumer, which takes this
 # repository's sources the way USES names: subdirectory or fetchcontent)
-# afresh in BUILD with CXX, GENERATOR and MAKE_PROGRAM and with GoogleTest
-# unfindable, and runs its tests, with `ctest --build-and-test`. Then checks
+# afresh in BUILD with CXX, GENERATOR and MAKE_PROGRAM, in configuration
+# CONFIG, with GoogleTest unfindable, and runs its tests, with
+# `ctest --build-and-test`. Then checks
 # what the parent got: only the queue library, named liblistpriorityqueue.a,
 # and its own program were built (as CMake's file API reports the files of
 # each target, wherever the generator puts them); its ctest knows only its own
 # test; its install installs nothing.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable IN ITEMS CTEST SOURCE BUILD USES CXX GENERATOR)
+foreach(variable IN ITEMS CTEST SOURCE BUILD USES CXX GENERATOR CONFIG)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
@@ -29,9 +31,10 @@ file(WRITE "${api}/query/codemodel-v2" "")
 execute_process(
   COMMAND
     "${CTEST}" --build-and-test "${SOURCE}" "${BUILD}" --build-generator
-    "${GENERATOR}" ${make_program} --build-options "-DCONSUMER_USES=${USES}"
-    "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-    --test-command "${CTEST}" --no-tests=error --output-on-failure
+    "${GENERATOR}" ${make_program} --build-config "${CONFIG}" --build-options
+    "-DCONSUMER_USES=${USES}" "-DCMAKE_CXX_COMPILER=${CXX}"
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --test-command "${CTEST}" -C
+    "${CONFIG}" --no-tests=error --output-on-failure
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the parent project did not build or its test failed")
@@ -99,7 +102,7 @@ if(NOT library STREQUAL "liblistpriorityqueue.a")
 endif()
 
 execute_process(
-  COMMAND "${CTEST}" --show-only=json-v1
+  COMMAND "${CTEST}" -C "${CONFIG}" --show-only=json-v1
   WORKING_DIRECTORY "${BUILD}"
   OUTPUT_VARIABLE tests_json COMMAND_ERROR_IS_FATAL ANY)
 string(JSON test_count LENGTH "${tests_json}" tests)
@@ -116,8 +119,8 @@ if(NOT tests STREQUAL "consumer.runs")
 endif()
 
 set(prefix "${BUILD}/installed")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix
-                        "${prefix}" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config
+                        "${CONFIG}" --prefix "${prefix}" COMMAND_ERROR_IS_FATAL ANY)
 if(EXISTS "${prefix}")
   file(GLOB_RECURSE installed "${prefix}/*")
   message(FATAL_ERROR "the parent installs files of ours: ${installed}")

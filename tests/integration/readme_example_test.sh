@@ -3,12 +3,15 @@
 # in your own program" shows, with the README's own lines, and checks that it
 # prints the text the README shows after it.
 # Usage: readme_example_test.sh WAY README SCRATCH ARGUMENT...
-#   subdirectory SOURCE GENERATOR CXX  the cmake block with add_subdirectory,
-#                                      SOURCE linked as path/to/ListPriorityQueue
-#   find-package PREFIX GENERATOR CXX  the cmake block with find_package
-#   pkg-config PREFIX BUILD            the sh line with pkg-config; BUILD is the
-#                                      tree installed to PREFIX
-#   sources SOURCE                     the sh line that compiles the two files
+#   subdirectory SOURCE GENERATOR CONFIG CXX
+#       the cmake block with add_subdirectory, SOURCE linked as
+#       path/to/ListPriorityQueue, built in configuration CONFIG
+#   find-package PREFIX GENERATOR CONFIG CXX
+#       the cmake block with find_package
+#   pkg-config PREFIX BUILD
+#       the sh line with pkg-config; BUILD is the tree installed to PREFIX
+#   sources SOURCE
+#       the sh line that compiles the two files
 set -euo pipefail
 way=$1 readme=$2 scratch=$3
 shift 3
@@ -51,9 +54,9 @@ block text "" >"$scratch/expected"
 
 # Builds a project whose CMakeLists.txt adds the README's cmake block that
 # holds TEXT to a program of the example's source.
-cmake_project() { # TEXT GENERATOR CXX CMAKE-OPTION...
-  local text=$1 generator=$2 cxx=$3
-  shift 3
+cmake_project() { # TEXT GENERATOR CONFIG CXX CMAKE-OPTION...
+  local text=$1 generator=$2 config=$3 cxx=$4
+  shift 4
   {
     printf '%s\n' "cmake_minimum_required(VERSION 3.25)" \
       "project(YourProject LANGUAGES CXX)" \
@@ -61,9 +64,12 @@ cmake_project() { # TEXT GENERATOR CXX CMAKE-OPTION...
     block cmake "$text"
   } >"$scratch/CMakeLists.txt"
   cmake -S "$scratch" -B "$scratch/build" -G "$generator" \
-    "-DCMAKE_CXX_COMPILER=$cxx" "-DCMAKE_CXX_FLAGS=$warnings" "$@"
-  cmake --build "$scratch/build"
-  program=$scratch/build/your_program
+    "-DCMAKE_BUILD_TYPE=$config" "-DCMAKE_CXX_COMPILER=$cxx" \
+    "-DCMAKE_CXX_FLAGS=$warnings" "$@"
+  cmake --build "$scratch/build" --config "$config"
+  # A multi-configuration generator puts each configuration's programs apart.
+  program=$scratch/build/$config/your_program
+  [ -e "$program" ] || program=$scratch/build/your_program
 }
 
 # Runs the README's sh line that holds TEXT in SCRATCH.
@@ -81,10 +87,10 @@ subdirectory)
   # walks the tree and follows links: it lasts only as long as the check.
   ln -s "$1" "$scratch/path/to/ListPriorityQueue"
   trap 'rm -f "$scratch/path/to/ListPriorityQueue"' EXIT
-  cmake_project "add_subdirectory(path/to/ListPriorityQueue)" "$2" "$3"
+  cmake_project "add_subdirectory(path/to/ListPriorityQueue)" "$2" "$3" "$4"
   ;;
 find-package)
-  cmake_project "find_package(ListPriorityQueue" "$2" "$3" "-DCMAKE_PREFIX_PATH=$1"
+  cmake_project "find_package(ListPriorityQueue" "$2" "$3" "$4" "-DCMAKE_PREFIX_PATH=$1"
   ;;
 pkg-config)
   libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$2/CMakeCache.txt")
