@@ -15,6 +15,7 @@
 namespace {
 
 // What print() writes to std::cout; std::cout is pointed back afterwards.
+// print() can throw only std::bad_alloc, which ends this program anyway.
 std::string printedToCout(ListPriorityQueue& queue) {
   std::ostringstream captured;
   std::streambuf* const previous = std::cout.rdbuf(captured.rdbuf());

@@ -40,7 +40,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "the parent project did not build or its test failed")
 endif()
 
-# The reply's JSON file NAME, parsed into `out`.
+# The text of the reply's JSON file NAME, in `out`.
 function(read_reply name out)
   file(READ "${api}/reply/${name}" json)
   set(${out} "${json}" PARENT_SCOPE)
