@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Checks that an install puts exactly the files of its components, nothing
+# more and nothing less.
+# Usage: file_list_test.sh installed BUILD PREFIX
+#          PREFIX holds every component's files, as installed from BUILD.
+#        file_list_test.sh destdir BUILD COMPONENT SCRATCH
+#          installs COMPONENT (Runtime, Development or all) of BUILD with
+#          DESTDIR=SCRATCH, to BUILD's own prefix; SCRATCH then holds exactly
+#          that component's files, under that prefix.
+set -euo pipefail
+mode=$1 build=$2
+
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+libdir=$(cached CMAKE_INSTALL_LIBDIR)
+config=$(cached CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
+runtime=(bin/ListPriorityQueue share/man/man1/ListPriorityQueue.1)
+development=(include/ListPriorityQueue.h "$libdir/liblistpriorityqueue.a"
+  "$libdir/cmake/ListPriorityQueue/ListPriorityQueueConfig.cmake"
+  "$libdir/cmake/ListPriorityQueue/ListPriorityQueueConfig-$config.cmake"
+  "$libdir/cmake/ListPriorityQueue/ListPriorityQueueConfigVersion.cmake"
+  "$libdir/pkgconfig/listpriorityqueue.pc")
+
+case $mode in
+installed)
+  tree=$3 component=all under=
+  ;;
+destdir)
+  component=$3 tree=$4
+  prefix=$(cached CMAKE_INSTALL_PREFIX)
+  under=${prefix#/}/
+  rm -rf "$tree"
+  if [ "$component" = all ]; then
+    DESTDIR=$tree cmake --install "$build"
+  else
+    DESTDIR=$tree cmake --install "$build" --component "$component"
+  fi
+  ;;
+*)
+  echo "usage: file_list_test.sh installed BUILD PREFIX | destdir BUILD COMPONENT SCRATCH" >&2
+  exit 2
+  ;;
+esac
+
+case $component in
+Runtime) files=("${runtime[@]}") ;;
+Development) files=("${development[@]}") ;;
+all) files=("${runtime[@]}" "${development[@]}") ;;
+*) echo "unknown component: $component" >&2; exit 2 ;;
+esac
+
+expected=$(for file in "${files[@]}"; do echo "./$under$file"; done | sort)
+found=$(cd "$tree" && find . ! -type d | sort)
+if [ "$found" != "$expected" ]; then
+  printf 'expected in %s:\n%s\nfound:\n%s\n' "$tree" "$expected" "$found" >&2
+  exit 1
+fi

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Links the whole installed static library into a shared object, which only
+# position-independent code allows.
+# Usage: shared_object_test.sh CXX BUILD PREFIX SCRATCH
+#   BUILD is the tree installed to PREFIX, read for its library directory.
+set -euo pipefail
+cxx=$1 build=$2 prefix=$3 scratch=$4
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+rm -rf "$scratch"
+mkdir -p "$scratch"
+"$cxx" -shared -o "$scratch/libqueue-user.so" -Wl,--no-undefined \
+  -Wl,--whole-archive "$prefix/$libdir/liblistpriorityqueue.a" -Wl,--no-whole-archive
