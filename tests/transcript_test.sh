@@ -8,7 +8,8 @@
 set -u
 case=$1 program=$2 golden=$3 preload=${4:-}
 dir=$(mktemp -d) || exit 1
-trap 'rm -rf "$dir"' EXIT
+links=
+trap 'rm -rf "$dir" ${links:+"$links"}' EXIT
 out=$dir/stdout err=$dir/stderr trace=$dir/trace
 
 fail() {
@@ -49,8 +50,23 @@ expect_writes() {
   cmp "$golden" "$out" || fail "stdout differs from $golden"
   writes=$(grep -c '^write(1, ' "$trace")
   lines=$(grep -c '^write(1, ".*\\n", [0-9]*) *= [0-9]*$' "$trace")
-  [ "$writes" -eq 21 ] && [ "$lines" -eq 20 ] ||
+  if [ "$writes" -ne 21 ] || [ "$lines" -ne 20 ]; then
     fail "$writes writes to stdout, $lines ending at a newline; expected 21 and 20"
+  fi
+}
+
+# Sets `linked` to a path of PRELOAD that ld.so can take: it splits
+# LD_PRELOAD at spaces and colons however the value is quoted, so a path with
+# either is handed over as a link from a directory whose path has neither.
+link_preload() {
+  local link_dir=$dir
+  case $link_dir in
+  *[[:space:]:]*)
+    link_dir=$(mktemp -d /tmp/preload.XXXXXX) || fail "no directory for the link"
+    links=$link_dir ;;
+  esac
+  linked=$link_dir/preload.so
+  ln -s "$preload" "$linked" || fail "cannot link $preload"
 }
 
 # LeakSanitizer cannot stop a traced process; leaks are checked elsewhere.
@@ -137,8 +153,10 @@ fails-at-*)
   *) fail "unknown error $errno" ;;
   esac
   allocator=()
-  [ -z "$mode" ] ||
-    allocator=(-E LD_PRELOAD="$preload" -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR="$mode")
+  if [ -n "$mode" ]; then
+    link_preload
+    allocator=(-E LD_PRELOAD="$linked" -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR="$mode")
+  fi
   when=$(stdout_write "$at")
   trace_writes "${allocator[@]}" -e inject=write:error="$errno":when="$when" \
     >"$out" 2>"$err" </dev/null
