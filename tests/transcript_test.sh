@@ -3,7 +3,9 @@
 # Usage: transcript_test.sh CASE PROGRAM GOLDEN [PRELOAD]
 # CASE fails-at-N-ERRNO[-MODE] makes the program's Nth write fail with ERRNO,
 # with PRELOAD, the hostile allocator, in MODE if one is named;
-# file-limit-N runs it on a file that holds N bytes and may hold 1024.
+# file-limit-N runs it on a file that holds N bytes and may hold 1024 with
+# SIGXFSZ ignored; file-limit-0 on a file that may hold nothing, with SIGXFSZ
+# at its default action.
 # Exits 0 on a pass, 1 on a failure, 77 when the case cannot run here.
 set -u
 case=$1 program=$2 golden=$3 preload=${4:-}
@@ -121,6 +123,17 @@ sys.exit(128 - status if status < 0 else status)' "$program" "$err"
   status=$?
   [ "$status" -eq 141 ] || fail "exit status $status, expected death by SIGPIPE (141)"
   [ ! -s "$err" ] || fail "unexpected stderr: $(cat "$err")" ;;
+file-limit-0)
+  # A file that may hold nothing: the first write ends the program by
+  # SIGXFSZ, as it does any program that keeps the signal's default action,
+  # with nothing written anywhere.
+  : >"$out"
+  (ulimit -f 0 && exec env --default-signal=XFSZ "$program" >"$out" 2>"$err" </dev/null)
+  status=$?
+  [ "$status" -eq $((128 + $(kill -l XFSZ))) ] ||
+    fail "exit status $status, expected death by SIGXFSZ ($((128 + $(kill -l XFSZ))))"
+  [ ! -s "$out" ] || fail "stdout holds $(wc -c <"$out") bytes, expected none"
+  [ ! -s "$err" ] || fail "unexpected stderr: $(cat "$err")" ;;
 file-limit-*)
   # The write that crosses the limit is cut short, the next one fails, and
   # stdout is left full: the first bytes of the transcript, no more.
@@ -150,6 +163,7 @@ fails-at-*)
   ENOSPC) reason="No space left on device" ;;
   EIO) reason="Input/output error" ;;
   EFBIG) reason="File too large" ;;
+  ESHUTDOWN) reason="Cannot send after transport endpoint shutdown" ;;
   *) fail "unknown error $errno" ;;
   esac
   allocator=()
