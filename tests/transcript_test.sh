@@ -113,8 +113,8 @@ closed-stdout)
 closed-pipe)
   # A pipe whose reader has gone before the first write: SIGPIPE ends the
   # program, as it does any filter, with nothing on stderr.
-  command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 77; }
-  python3 -c 'import os, subprocess, sys
+  [ -x /usr/bin/python3 ] || { echo "/usr/bin/python3 is not installed" >&2; exit 77; }
+  /usr/bin/python3 -c 'import os, subprocess, sys
 reader, writer = os.pipe()
 os.close(reader)
 with open(sys.argv[2], "w") as err:
