@@ -11,10 +11,12 @@ its `operate` function alone, exactly and alike from run to run, for N and for
   constant: 2N operations cost twice as much as N, a ratio of 2;
   linear:   each operation also passes twice as many keys, a ratio of 4.
 
-A ratio within 5 % of that passes. The nearest wrong costs lie well outside
-for N of a few hundred and more: a constant cost becoming logarithmic gives
-2 (1 + 1 / log2 N), linear gives 4; a linear cost becoming n log n gives
-4 (1 + 1 / log2 N), constant gives 2, quadratic 8.
+A ratio within 3 % of that passes: at the N the checks use, the lower-order
+parts (a node's allocation, the extra digits of larger keys) move it by under
+2 %, in Debug and Release builds alike. The nearest wrong costs lie outside by a wide margin for N up to a few thousand:
+a constant cost becoming logarithmic gives 2 (1 + 1 / log2 N), linear gives
+4; a linear cost becoming n log n gives 4 (1 + 1 / log2 N), constant gives 2,
+quadratic 8; at N = 2048, 1 / log2 N is 9 %.
 """
 
 import os
@@ -23,7 +25,7 @@ import sys
 import tempfile
 
 EXPECTED = {"constant": 2.0, "linear": 4.0}
-TOLERANCE = 0.05
+TOLERANCE = 0.03
 
 
 def instructions(program, kind, n, scratch):
