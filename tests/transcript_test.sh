@@ -3,12 +3,15 @@
 # Usage: transcript_test.sh CASE PROGRAM GOLDEN [PRELOAD]
 # CASE fails-at-N-ERRNO[-MODE] makes the program's Nth write fail with ERRNO,
 # with PRELOAD, the hostile allocator, in MODE if one is named;
-# file-limit-N runs it on a file that holds N bytes and may hold 1024.
+# file-limit-N runs it on a file that holds N bytes and may hold 1024 with
+# SIGXFSZ ignored; file-limit-0 on a file that may hold nothing, with SIGXFSZ
+# at its default action.
 # Exits 0 on a pass, 1 on a failure, 77 when the case cannot run here.
 set -u
 case=$1 program=$2 golden=$3 preload=${4:-}
 dir=$(mktemp -d) || exit 1
-trap 'rm -rf "$dir"' EXIT
+links=
+trap 'rm -rf "$dir" ${links:+"$links"}' EXIT
 out=$dir/stdout err=$dir/stderr trace=$dir/trace
 
 fail() {
@@ -49,8 +52,23 @@ expect_writes() {
   cmp "$golden" "$out" || fail "stdout differs from $golden"
   writes=$(grep -c '^write(1, ' "$trace")
   lines=$(grep -c '^write(1, ".*\\n", [0-9]*) *= [0-9]*$' "$trace")
-  [ "$writes" -eq 21 ] && [ "$lines" -eq 20 ] ||
+  if [ "$writes" -ne 21 ] || [ "$lines" -ne 20 ]; then
     fail "$writes writes to stdout, $lines ending at a newline; expected 21 and 20"
+  fi
+}
+
+# Sets `linked` to a path of PRELOAD that ld.so can take: it splits
+# LD_PRELOAD at spaces and colons however the value is quoted, so a path with
+# either is handed over as a link from a directory whose path has neither.
+link_preload() {
+  local link_dir=$dir
+  case $link_dir in
+  *[[:space:]:]*)
+    link_dir=$(mktemp -d /tmp/preload.XXXXXX) || fail "no directory for the link"
+    links=$link_dir ;;
+  esac
+  linked=$link_dir/preload.so
+  ln -s "$preload" "$linked" || fail "cannot link $preload"
 }
 
 # LeakSanitizer cannot stop a traced process; leaks are checked elsewhere.
@@ -95,8 +113,8 @@ closed-stdout)
 closed-pipe)
   # A pipe whose reader has gone before the first write: SIGPIPE ends the
   # program, as it does any filter, with nothing on stderr.
-  command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 77; }
-  python3 -c 'import os, subprocess, sys
+  [ -x /usr/bin/python3 ] || { echo "/usr/bin/python3 is not installed" >&2; exit 77; }
+  /usr/bin/python3 -c 'import os, subprocess, sys
 reader, writer = os.pipe()
 os.close(reader)
 with open(sys.argv[2], "w") as err:
@@ -104,6 +122,17 @@ with open(sys.argv[2], "w") as err:
 sys.exit(128 - status if status < 0 else status)' "$program" "$err"
   status=$?
   [ "$status" -eq 141 ] || fail "exit status $status, expected death by SIGPIPE (141)"
+  [ ! -s "$err" ] || fail "unexpected stderr: $(cat "$err")" ;;
+file-limit-0)
+  # A file that may hold nothing: the first write ends the program by
+  # SIGXFSZ, as it does any program that keeps the signal's default action,
+  # with nothing written anywhere.
+  : >"$out"
+  (ulimit -f 0 && exec env --default-signal=XFSZ "$program" >"$out" 2>"$err" </dev/null)
+  status=$?
+  [ "$status" -eq $((128 + $(kill -l XFSZ))) ] ||
+    fail "exit status $status, expected death by SIGXFSZ ($((128 + $(kill -l XFSZ))))"
+  [ ! -s "$out" ] || fail "stdout holds $(wc -c <"$out") bytes, expected none"
   [ ! -s "$err" ] || fail "unexpected stderr: $(cat "$err")" ;;
 file-limit-*)
   # The write that crosses the limit is cut short, the next one fails, and
@@ -134,11 +163,14 @@ fails-at-*)
   ENOSPC) reason="No space left on device" ;;
   EIO) reason="Input/output error" ;;
   EFBIG) reason="File too large" ;;
+  ESHUTDOWN) reason="Cannot send after transport endpoint shutdown" ;;
   *) fail "unknown error $errno" ;;
   esac
   allocator=()
-  [ -z "$mode" ] ||
-    allocator=(-E LD_PRELOAD="$preload" -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR="$mode")
+  if [ -n "$mode" ]; then
+    link_preload
+    allocator=(-E LD_PRELOAD="$linked" -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR="$mode")
+  fi
   when=$(stdout_write "$at")
   trace_writes "${allocator[@]}" -e inject=write:error="$errno":when="$when" \
     >"$out" 2>"$err" </dev/null
