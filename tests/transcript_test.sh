@@ -6,7 +6,9 @@
 # file-limit-N runs it on a file that holds N bytes and may hold 1024 with
 # SIGXFSZ ignored; file-limit-0 on a file that may hold nothing, with SIGXFSZ
 # at its default action.
-# Exits 0 on a pass, 1 on a failure, 77 when the case cannot run here.
+# Exits 0 on a pass, 1 on a failure, 77 when the machine cannot run the case
+# (tracing not allowed). Run it through require.sh: it needs strace for the
+# cases that trace, /usr/bin/python3 for closed-pipe.
 set -u
 case=$1 program=$2 golden=$3 preload=${4:-}
 dir=$(mktemp -d) || exit 1
@@ -80,7 +82,6 @@ trace_writes() {
 
 case $case in
 writes-* | fails-at-*)
-  command -v strace >/dev/null || { echo "strace is not installed" >&2; exit 77; }
   strace -o /dev/null true 2>/dev/null ||
     { echo "tracing is not allowed here" >&2; exit 77; } ;;
 esac
@@ -113,7 +114,6 @@ closed-stdout)
 closed-pipe)
   # A pipe whose reader has gone before the first write: SIGPIPE ends the
   # program, as it does any filter, with nothing on stderr.
-  [ -x /usr/bin/python3 ] || { echo "/usr/bin/python3 is not installed" >&2; exit 77; }
   /usr/bin/python3 -c 'import os, subprocess, sys
 reader, writer = os.pipe()
 os.close(reader)
