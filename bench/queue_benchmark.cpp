@@ -460,12 +460,16 @@ void bestFit(benchmark::internal::Benchmark* b) {
 // context: Google Benchmark records only how its own library was built.
 std::string compiler() {
 #if defined(__clang__)
-  return "clang++ " __clang_version__;
+  std::string name = "clang++ " __clang_version__;
 #elif defined(__GNUC__)
-  return "g++ " __VERSION__;
+  std::string name = "g++ " __VERSION__;
 #else
-  return "unknown";
+  std::string name = "unknown";
 #endif
+  while (!name.empty() && name.back() == ' ') { // clang's version ends so
+    name.pop_back();
+  }
+  return name;
 }
 
 } // namespace
