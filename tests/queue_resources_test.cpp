@@ -145,6 +145,10 @@ enum class Fault {
 };
 struct StreamFault {};
 
+void PrintTo(Fault fault, std::ostream* os) {
+  *os << (fault == Fault::Throws ? "throws" : "refuses");
+}
+
 // Keeps the first `capacity` characters, in room reserved beforehand so that
 // writing allocates nothing; then fails as `fault` says.
 class LimitedBuf : public std::streambuf {
