@@ -134,12 +134,21 @@ def _bytes(size):
 
 
 def machine(context):
-    """One line on the machine the results come from, from their context."""
+    """One line on the machine and the build the results come from, from
+    their context."""
+    return "; ".join(machine_parts(context))
+
+
+def machine_parts(context):
+    """The parts of machine(context): the CPUs, their caches, the kernel, the
+    timed code's build, Google Benchmark's own, and the load at the start."""
     parts = []
+    cpus = context.get("cpu_model", "")
     if "num_cpus" in context:
-        cpus = f"{context['num_cpus']} CPUs"
+        cpus += (", " if cpus else "") + f"{context['num_cpus']} CPUs"
         if "mhz_per_cpu" in context:
             cpus += f" at {context['mhz_per_cpu']} MHz"
+    if cpus:
         parts.append(cpus)
     own, shared = [], []  # the caches of each CPU; those CPUs share
     for cache in context.get("caches", []):
@@ -156,6 +165,19 @@ def machine(context):
         shared.insert(0, ", ".join(own) + " per CPU")
     if shared:
         parts.append("caches: " + ", ".join(shared))
+    if context.get("kernel"):
+        parts.append(context["kernel"])
+    if context.get("compiler"):
+        build = f"timed code compiled by {context['compiler']}"
+        if context.get("build_type"):
+            build += f" as {context['build_type']}"
+        parts.append(build)
     if context.get("library_build_type"):
-        parts.append(f"Google Benchmark built as {context['library_build_type']}")
-    return "; ".join(parts)
+        parts.append(
+            "Google Benchmark's own library built as "
+            f"{context['library_build_type']}"
+        )
+    if context.get("load_avg"):
+        load = ", ".join(f"{x:.2f}" for x in context["load_avg"])
+        parts.append(f"load average {load} at the start")
+    return parts

@@ -4,17 +4,19 @@
 Usage: bench/benchmark_tables.py RESULTS.json
 
 Writes Markdown to standard output: the machine the results come from, the
-time per operation at some of the queue sizes, and the complexity each case
-was fitted to with the RMS error of the fit. Every time printed is one the
-file holds, to three significant digits.
+time per operation at some of the queue sizes, where the list and the heap
+cross over, and the complexity each case was fitted to with the RMS error of
+the fit. Every time printed is one the file holds, to three significant
+digits.
 """
 
 import argparse
 import math
 import sys
 
-sys.dont_write_bytecode = True  # no cache files beside the scripts
-import benchmark_results  # noqa: E402  (after the line above)
+# No cache files beside the scripts; set before the import below.
+sys.dont_write_bytecode = True
+import benchmark_results
 
 # The sizes shown: a spread of the measured ones, the largest included.
 SHOWN_SIZES = (8, 64, 1024, 16384, 65536)
@@ -67,6 +69,53 @@ def times_table(results):
     return lines
 
 
+# The crossovers computed, as (family, the faster structure, the slower): the
+# list's constant-time cases against the heap, and the heap against the
+# list's walks.
+CROSSOVERS = (
+    ("insertSmaller", "ListPriorityQueue", "Heap"),
+    ("removeMin", "ListPriorityQueue", "Heap"),
+    ("insertLarger", "Heap", "ListPriorityQueue"),
+    ("insertRandom", "Heap", "ListPriorityQueue"),
+)
+
+
+def crossover(faster, slower):
+    """The smallest n from which `faster` is quicker than `slower` at every
+    measured n up to the largest, of the sizes both were measured at; None
+    when it is not quicker at the largest. `faster` and `slower` map n to ns."""
+    start = None
+    for n in sorted(faster.keys() & slower.keys(), reverse=True):
+        if not faster[n] < slower[n]:
+            break
+        start = n
+    return start
+
+
+def crossover_table(results):
+    titles = dict(benchmark_results.FAMILIES)
+    lines = [
+        row(["operation", "quicker", "than", "at every measured n from", "at the largest n"]),
+        row(["---", "---", "---", "---:", "---"]),
+    ]
+    for family, faster, slower in CROSSOVERS:
+        a, b = results.times[(family, faster)], results.times[(family, slower)]
+        start = crossover(a, b)
+        largest = max(a.keys() & b.keys())
+        lines.append(
+            row(
+                [
+                    titles[family],
+                    NAMES[faster],
+                    NAMES[slower],
+                    f"{start:,}" if start is not None else "none",
+                    f"n = {largest:,}: {duration(a[largest])} against {duration(b[largest])}",
+                ]
+            )
+        )
+    return lines
+
+
 def fits_table(results):
     structures = ["ListPriorityQueue", "Heap", "Tree"]
     lines = [
@@ -99,6 +148,11 @@ def main():
         "Time per operation (real time) at queue size n:",
         "",
         *times_table(results),
+        "",
+        "Where the list and the heap cross over, from the times at every "
+        "measured n:",
+        "",
+        *crossover_table(results),
         "",
         f"The cost each case was fitted to over n = {measured[0]:,} … "
         f"{measured[-1]:,}, with the RMS error of the fit:",

@@ -6,9 +6,9 @@ Usage: bench/plot_benchmark.py RESULTS.json FIGURE.svg
 RESULTS.json is what run_benchmark.py writes (or the benchmark's own
 --benchmark_out in JSON). The figure has one panel per operation: time per
 operation (the benchmark's real time) against queue size, both axes
-logarithmic, one line per structure, and a line on the machine beneath. The
-format follows the file name's suffix; an SVG keeps its text as text and
-redraws byte for byte from the same results.
+logarithmic, one line per structure, and two lines on the machine and the
+build beneath. The format follows the file name's suffix; an SVG keeps its
+text as text and redraws byte for byte from the same results.
 
 Needs Debian's python3-matplotlib, hence /usr/bin/python3.
 """
@@ -16,8 +16,9 @@ Needs Debian's python3-matplotlib, hence /usr/bin/python3.
 import argparse
 import sys
 
-sys.dont_write_bytecode = True  # no cache files beside the scripts
-import benchmark_results  # noqa: E402  (after the line above)
+# No cache files beside the scripts; set before the import below.
+sys.dont_write_bytecode = True
+import benchmark_results
 
 try:
     import matplotlib
@@ -117,14 +118,16 @@ def draw(results, path):
         handles.values(),
         handles.keys(),
         loc="lower center",
-        bbox_to_anchor=(0.5, 0.025),
+        bbox_to_anchor=(0.5, 0.04),
         ncol=4,
         frameon=False,
     )
-    where = benchmark_results.machine(results.context)
+    # The machine on one line, its build on the next.
+    parts = benchmark_results.machine_parts(results.context)
+    where = "\n".join(p for p in ("; ".join(parts[:2]), "; ".join(parts[2:])) if p)
     if where:
         figure.text(0.5, 0.005, where, ha="center", va="bottom", fontsize=7)
-    figure.tight_layout(rect=(0, 0.08, 1, 1))
+    figure.tight_layout(rect=(0, 0.1, 1, 1))
     figure.savefig(path, metadata={"Date": None})
 
 

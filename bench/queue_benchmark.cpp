@@ -13,9 +13,11 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <ostream>
 #include <queue>
 #include <random>
 #include <set>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -24,7 +26,6 @@
 #include <malloc.h>
 
 #include "ListPriorityQueue.h"
-#include "cout_redirect.h"
 #include "null_buf.h"
 
 namespace {
@@ -420,17 +421,17 @@ template <class Q> void min(benchmark::State& state) {
 }
 
 // ListPriorityQueue::print(), which the other structures have no counterpart
-// of, into a buffer that keeps nothing. One untimed listing first, so that the
-// nodes the copies take are in place before the clock runs.
+// of, into a stream whose buffer keeps nothing. One untimed listing first, so
+// that the nodes the copies take are in place before the clock runs.
 void print(benchmark::State& state) {
   mergeFreedMemory();
-  ListPriorityQueue q = Adapter<ListPriorityQueue>::filled(
+  const ListPriorityQueue q = Adapter<ListPriorityQueue>::filled(
       static_cast<std::size_t>(state.range(0)));
-  NullBuf sink;
-  const CoutRedirect redirect(&sink);
-  q.print();
+  NullBuf nothing;
+  std::ostream sink(&nothing);
+  q.print(sink);
   for (auto _ : state) {
-    q.print();
+    q.print(sink);
     benchmark::DoNotOptimize(q);
   }
   state.SetComplexityN(state.range(0));
@@ -453,6 +454,22 @@ void constant(benchmark::internal::Benchmark* b) {
 void bestFit(benchmark::internal::Benchmark* b) {
   sizes(b);
   b->Complexity();
+}
+
+// The compiler that built the timed code, with its version, for the results'
+// context: Google Benchmark records only how its own library was built.
+std::string compiler() {
+#if defined(__clang__)
+  std::string name = "clang++ " __clang_version__;
+#elif defined(__GNUC__)
+  std::string name = "g++ " __VERSION__;
+#else
+  std::string name = "unknown";
+#endif
+  while (!name.empty() && name.back() == ' ') { // clang's version ends so
+    name.pop_back();
+  }
+  return name;
 }
 
 } // namespace
@@ -483,6 +500,9 @@ BENCHMARK(print)->Apply(linear);
 int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, -1);
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest glibc accepts
+  benchmark::AddCustomContext("compiler", compiler());
+  // The timed code's build type, as bench/CMakeLists.txt defines it.
+  benchmark::AddCustomContext("build_type", LISTPRIORITYQUEUE_BUILD_TYPE);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

@@ -6,9 +6,11 @@ Usage: bench/run_benchmark.py BENCHMARK RESULTS.json [OPTION...]
 Runs the BENCHMARK program with the OPTIONs (such as
 --benchmark_min_time=0.05) and its JSON output, its console output shown as
 it comes. RESULTS.json is that output with the run's `context` cut to what a
-reader needs to weigh the figures: the date, the CPUs, their clock and caches,
-the load, and how Google Benchmark itself was built. The host name and the
-path of the program, which Google Benchmark also records, are left out.
+reader needs to weigh the figures: the date, the CPU model, the CPUs, their
+clock and caches, the load, the kernel, the compiler and the build type of the
+timed code (which the benchmark records), and how Google Benchmark's own
+library was built. The host name and the path of the program, which Google
+Benchmark also records, are left out.
 """
 
 import argparse
@@ -19,15 +21,41 @@ import sys
 import tempfile
 
 # The context's entries that RESULTS.json keeps; any other is dropped.
+# cpu_model and kernel are this script's; compiler and build_type the
+# benchmark's own.
 KEPT_CONTEXT = (
     "date",
+    "cpu_model",
     "num_cpus",
     "mhz_per_cpu",
     "cpu_scaling_enabled",
     "caches",
     "load_avg",
+    "kernel",
+    "compiler",
+    "build_type",
     "library_build_type",
 )
+
+
+def cpu_model():
+    """The first processor's model name in /proc/cpuinfo, or None."""
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            for line in f:
+                key, _, value = line.partition(":")
+                if key.strip() == "model name":
+                    return value.strip()
+    except OSError:
+        pass
+    return None
+
+
+def kernel():
+    """The kernel's name and release, such as "Linux 6.1.0-18-amd64"; no
+    host name."""
+    system = os.uname()
+    return f"{system.sysname} {system.release}"
 
 
 def main():
@@ -52,6 +80,10 @@ def main():
         with open(raw, encoding="utf-8") as f:
             report = json.load(f)
     context = report.get("context", {})
+    context["kernel"] = kernel()
+    model = cpu_model()
+    if model:
+        context["cpu_model"] = model
     report["context"] = {k: context[k] for k in KEPT_CONTEXT if k in context}
     with open(args.results, "w", encoding="utf-8") as f:
         json.dump(report, f, indent=2, ensure_ascii=False)

@@ -12,12 +12,12 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ListPriorityQueue.h"
-#include "cout_redirect.h"
 #include "null_buf.h"
 #include "print_capture.h"
 
@@ -138,19 +138,34 @@ ListPriorityQueue queueOf(const std::vector<int>& keys) {
   return queue;
 }
 
-// Keeps the first `capacity` characters, then throws StreamFault.
+// What a LimitedBuf does once it is full.
+enum class Fault {
+  Throws,  // throws StreamFault, as a buffer whose device fails may
+  Refuses, // reports failure, as a full disk does: the stream sets badbit
+};
 struct StreamFault {};
-class FailingBuf : public std::streambuf {
+
+void PrintTo(Fault fault, std::ostream* os) {
+  *os << (fault == Fault::Throws ? "throws" : "refuses");
+}
+
+// Keeps the first `capacity` characters, in room reserved beforehand so that
+// writing allocates nothing; then fails as `fault` says.
+class LimitedBuf : public std::streambuf {
 public:
-  explicit FailingBuf(std::size_t capacity) : capacity_(capacity) {
-    written_.reserve(capacity); // so that writing allocates nothing
+  LimitedBuf(std::size_t capacity, Fault fault)
+      : capacity_(capacity), fault_(fault) {
+    written_.reserve(capacity);
   }
   const std::string& written() const { return written_; }
 
 protected:
   int_type overflow(int_type c) override {
     if (written_.size() == capacity_) {
-      throw StreamFault{};
+      if (fault_ == Fault::Throws) {
+        throw StreamFault{};
+      }
+      return traits_type::eof();
     }
     written_.push_back(traits_type::to_char_type(c));
     return c;
@@ -158,6 +173,7 @@ protected:
 
 private:
   std::size_t capacity_;
+  Fault fault_;
   std::string written_;
 };
 
@@ -243,57 +259,69 @@ TEST(ListPriorityQueueAllocationTest, EqualKeysLeaveInInsertionOrder) {
 }
 
 TEST(ListPriorityQueueAllocationTest, PrintCopiesOneNodePerKeyAndReleasesThem) {
-  ListPriorityQueue queue = queueOf({1, 2, 3, 4});
-  NullBuf sink;
+  const ListPriorityQueue queue = queueOf({1, 2, 3, 4});
+  NullBuf nothing;
+  std::ostream out(&nothing);
   {
-    const CoutRedirect redirect(&sink);
     const AllocationWatch watch;
-    queue.print();
+    queue.print(out);
   }
   EXPECT_EQ(allocationLog.allocations, 4U);
   EXPECT_EQ(allocationLog.releases, 4U);
+  EXPECT_TRUE(out.good());
 }
 
 class PrintCopyFailsAtNode : public ::testing::TestWithParam<std::size_t> {};
 
+// The copy is made before the first write, so a failed copy writes nothing.
 TEST_P(PrintCopyFailsAtNode, ThrowsWritesNothingAndLeaksNothing) {
-  ListPriorityQueue queue = queueOf({1, 2, 3, 4});
-  RecordingBuf buf;
+  const ListPriorityQueue queue = queueOf({1, 2, 3, 4});
+  LimitedBuf buf(64, Fault::Throws);
+  std::ostream out(&buf);
   {
-    const CoutRedirect redirect(&buf);
     const AllocationWatch watch(GetParam());
-    EXPECT_THROW(queue.print(), std::bad_alloc);
+    EXPECT_THROW(queue.print(out), std::bad_alloc);
   }
   EXPECT_EQ(allocationLog.live(), 0U);
-  EXPECT_EQ(buf.str(), "");
+  EXPECT_EQ(buf.written(), "");
+  EXPECT_TRUE(out.good());
   EXPECT_EQ(printed(queue), "1 2 3 4 ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, PrintCopyFailsAtNode,
                          ::testing::Values(1U, 2U, 3U, 4U));
 
-class PrintStreamThrowsAfter : public ::testing::TestWithParam<std::size_t> {};
+// The listing of 10, 20, 30 is "10 20 30 "; the stream's buffer fails after
+// the given number of its characters. A buffer that throws reaches print()
+// only through a stream whose exception mask has badbit, and print() lets the
+// exception through; a buffer that refuses leaves badbit in the stream's
+// state, which print() leaves for its caller to read. Either way the copy is
+// released and the queue is as it was.
+class PrintStreamFails
+    : public ::testing::TestWithParam<std::tuple<std::size_t, Fault>> {};
 
-// The listing of 10, 20, 30 is "10 20 30 "; the stream fails after the given
-// number of its characters.
-TEST_P(PrintStreamThrowsAfter, ReleasesTheCopyAndLeavesTheQueueAsItWas) {
+TEST_P(PrintStreamFails, ReleasesTheCopyAndLeavesTheErrorToTheCaller) {
+  const auto [capacity, fault] = GetParam();
   ListPriorityQueue queue = queueOf({10, 20, 30});
   const int* minimum = &queue.min();
-  FailingBuf buf(GetParam());
+  LimitedBuf buf(capacity, fault);
+  std::ostream out(&buf);
+  if (fault == Fault::Throws) {
+    out.exceptions(std::ios::badbit);
+  }
   bool threw = false;
   {
-    const CoutRedirect redirect(&buf);
-    std::cout.exceptions(std::ios::badbit); // let the fault reach print()
     const AllocationWatch watch;
     try {
-      queue.print();
+      queue.print(out);
     } catch (const StreamFault&) {
       threw = true;
     }
   }
-  EXPECT_TRUE(threw);
+  EXPECT_EQ(threw, fault == Fault::Throws);
+  EXPECT_TRUE(out.bad());
   EXPECT_EQ(allocationLog.live(), 0U);
-  EXPECT_EQ(buf.written(), std::string("10 20 30 ").substr(0, GetParam()));
+  EXPECT_EQ(buf.written(), std::string("10 20 30 ").substr(0, capacity));
   EXPECT_EQ(queue.size(), 3U);
   EXPECT_EQ(&queue.min(), minimum);
   EXPECT_EQ(printed(queue), "10 20 30 ");
@@ -301,7 +329,13 @@ TEST_P(PrintStreamThrowsAfter, ReleasesTheCopyAndLeavesTheQueueAsItWas) {
 
 // Before the first key, inside it, at its space, at the next key, at the last
 // space.
-INSTANTIATE_TEST_SUITE_P(Characters, PrintStreamThrowsAfter,
-                         ::testing::Values(0U, 1U, 2U, 3U, 8U));
+INSTANTIATE_TEST_SUITE_P(
+    Characters, PrintStreamFails,
+    ::testing::Combine(::testing::Values(0U, 1U, 2U, 3U, 8U),
+                       ::testing::Values(Fault::Throws, Fault::Refuses)),
+    [](const ::testing::TestParamInfo<std::tuple<std::size_t, Fault>>& test) {
+      return (std::get<1>(test.param) == Fault::Throws ? "Throws" : "Refuses") +
+             std::string("After") + std::to_string(std::get<0>(test.param));
+    });
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "ListPriorityQueue.h"
-#include "cout_redirect.h"
 #include "print_capture.h"
 
 namespace {
@@ -41,7 +40,8 @@ TEST_P(Ordering, ListsAndDrainsInAscendingOrder) {
   for (const int& key : c.keys) {
     queue.insert(key);
   }
-  EXPECT_EQ(printed(queue), c.listing);
+  const ListPriorityQueue& view = queue;
+  EXPECT_EQ(printed(view), c.listing);
 
   std::vector<int> expected = c.keys;
   std::sort(expected.begin(), expected.end());
@@ -53,6 +53,18 @@ TEST_P(Ordering, ListsAndDrainsInAscendingOrder) {
   }
   EXPECT_EQ(drained, expected);
   EXPECT_EQ(queue.size(), 0U);
+}
+
+// print() is print(std::cout): the same bytes, and no flush either.
+TEST_P(Ordering, PrintWritesTheSameBytesToCoutUnflushed) {
+  ListPriorityQueue queue;
+  for (const int& key : GetParam().keys) {
+    queue.insert(key);
+  }
+  const CoutCapture captured = printedToCout(queue);
+  EXPECT_EQ(captured.text, printed(queue));
+  EXPECT_EQ(captured.text, GetParam().listing);
+  EXPECT_EQ(captured.flushes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,16 +129,37 @@ TEST(ListPriorityQueueTest, PrintRepeatsAndLeavesTheQueueUnchanged) {
   EXPECT_EQ(&queue.min(), minimum);
 }
 
-TEST(ListPriorityQueueTest, PrintDoesNotFlush) {
+TEST(ListPriorityQueueTest, PrintWritesToItsStreamAloneWithoutFlushing) {
   ListPriorityQueue queue;
+  queue.insert(2);
   queue.insert(1);
   RecordingBuf buf;
-  {
-    const CoutRedirect redirect(&buf);
-    queue.print();
-  }
-  EXPECT_EQ(buf.str(), "1 ");
+  std::ostream out(&buf);
+  out << "keys: ";
+  const ListPriorityQueue& view = queue;
+  view.print(out);
+  view.print(out);
+  EXPECT_EQ(buf.str(), "keys: 1 2 1 2 ");
   EXPECT_EQ(buf.flushes(), 0);
+  EXPECT_TRUE(out.good());
+}
+
+// size() counts past what 16 bits hold. New minima only, so that the inserts
+// cost O(1) each, even in the sanitized and valgrind runs.
+TEST(ListPriorityQueueTest, SizeCountsBeyond65535Keys) {
+  constexpr std::size_t kKeys = 70000;
+  ListPriorityQueue queue;
+  for (std::size_t i = 1; i <= kKeys; ++i) {
+    queue.insert(-static_cast<int>(i));
+    ASSERT_EQ(queue.size(), i);
+  }
+  EXPECT_FALSE(queue.empty());
+  EXPECT_EQ(queue.min(), -static_cast<int>(kKeys));
+  for (std::size_t i = kKeys; i > 0; --i) {
+    ASSERT_EQ(queue.size(), i);
+    queue.removeMin();
+  }
+  EXPECT_TRUE(queue.empty());
 }
 
 TEST(ListPriorityQueueTest, EmptyMinAndRemoveMinThrowNamingTheCall) {
