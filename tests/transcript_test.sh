@@ -109,6 +109,15 @@ full-device)
   "$program" >/dev/full 2>"$err" </dev/null
   expect_write_error $? "No space left on device" ;;
 closed-stdout)
+  # The case needs descriptor 1 closed when main starts. A library preloaded
+  # through LD_PRELOAD (libfaketime, say) may open a file before then, which
+  # takes descriptor 1, so the transcript would go there: a shell started the
+  # same way shows whether that happens.
+  if sh -c '[ -e /proc/self/fd/1 ]' >&-; then
+    echo "skipped: descriptor 1 is taken before main when stdout is closed" \
+      "(LD_PRELOAD=${LD_PRELOAD:-})"
+    exit 77
+  fi
   "$program" >&- 2>"$err" </dev/null
   expect_write_error $? "Bad file descriptor" ;;
 closed-pipe)
