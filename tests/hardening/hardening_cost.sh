@@ -9,7 +9,9 @@ set -eu
 cmake=$1 source=$2 build=$3 hardened=$4
 "$cmake" -S "$source" -B "$build" --fresh -DCMAKE_BUILD_TYPE=Release \
   -DLISTPRIORITYQUEUE_BUILD_TESTS=OFF -DLISTPRIORITYQUEUE_BUILD_BENCHMARKS=OFF >/dev/null
-"$cmake" --build "$build" --target ListPriorityQueue >/dev/null
+"$cmake" --build "$build" --config Release --target ListPriorityQueue >/dev/null
+# Installed, so that it is found under any generator.
+"$cmake" --install "$build" --config Release --component Runtime --prefix "$build/prefix" >/dev/null
 valgrind=$(command -v valgrind)
 
 instructions() { # PROGRAM: the instructions of one run, in an empty environment
@@ -17,7 +19,7 @@ instructions() { # PROGRAM: the instructions of one run, in an empty environment
     --callgrind-out-file="$build/callgrind.out" "$1" >/dev/null
   sed -n 's/^summary: //p' "$build/callgrind.out"
 }
-plain=$(instructions "$build/ListPriorityQueue")
+plain=$(instructions "$build/prefix/bin/ListPriorityQueue")
 cost=$(instructions "$hardened")
 echo "instructions: $plain unhardened, $cost hardened"
 if [ -z "$plain" ] || [ -z "$cost" ] || [ $((cost * 100)) -gt $((plain * 101)) ]; then
