@@ -182,6 +182,33 @@ class CommittedTables(Check):
             )
 
 
+class CommittedProse(Check):
+    """The times the prose quotes are times the committed tables print: the
+    verdict of bench/README.md and the benchmark's paragraph of README.md."""
+
+    TIME = re.compile(r"\b\d[\d,.]* (?:ns|µs|ms|s)\b")
+
+    @staticmethod
+    def section(path, begin, end):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        return text.split(begin, 1)[1].split(end, 1)[0]
+
+    def test_every_time_quoted_is_in_the_tables(self):
+        printed = script("benchmark_tables.py", COMMITTED)
+        self.assert_ran(printed, "the tables")
+        cells = set(self.TIME.findall(printed.stdout))
+        prose = {
+            "bench/README.md's verdict": self.section(README, "## Verdict", "\n## "),
+            "README.md's benchmark paragraph": self.section(
+                os.path.join(SOURCE, "README.md"), "## Measured beside", "\n## "
+            ),
+        }
+        for where, text in prose.items():
+            for quoted in self.TIME.findall(text):
+                self.assertIn(quoted, cells, f"{where} quotes {quoted}, which no table prints")
+
+
 class PartialResults(Check):
     """Results that would draw a partial figure or table are refused by both
     scripts: a failed run, a missing family, aggregates alone."""

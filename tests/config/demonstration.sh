@@ -6,6 +6,7 @@
 # Usage: demonstration.sh CMAKE SOURCE BUILD GOLDEN
 set -eu
 cmake=$1 source=$2 build=$3 golden=$4
+rm -rf "$build" # no program of an earlier build may stand in
 "$cmake" -S "$source" --preset default -B "$build" --fresh \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 "$cmake" --build "$build" --config Release --target ListPriorityQueue

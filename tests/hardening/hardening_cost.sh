@@ -7,6 +7,7 @@
 # BUILD is a scratch tree for the unhardened build.
 set -eu
 cmake=$1 source=$2 build=$3 hardened=$4
+rm -rf "$build" # no program of an earlier build may stand in
 "$cmake" -S "$source" -B "$build" --fresh -DCMAKE_BUILD_TYPE=Release \
   -DLISTPRIORITYQUEUE_BUILD_TESTS=OFF -DLISTPRIORITYQUEUE_BUILD_BENCHMARKS=OFF >/dev/null
 "$cmake" --build "$build" --config Release --target ListPriorityQueue >/dev/null
