@@ -39,16 +39,29 @@ KEPT_CONTEXT = (
 
 
 def cpu_model():
-    """The first processor's model name in /proc/cpuinfo, or None."""
+    """The first processor's model name in /proc/cpuinfo with its family,
+    model and stepping where given, such as "AMD EPYC (family 26, model 2,
+    stepping 1)", since one name may stand for several designs; or None."""
+    fields = {}
     try:
         with open("/proc/cpuinfo", encoding="utf-8") as f:
             for line in f:
                 key, _, value = line.partition(":")
-                if key.strip() == "model name":
-                    return value.strip()
+                key = key.strip()
+                if not key:  # the end of the first processor's entry
+                    break
+                fields.setdefault(key, value.strip())
     except OSError:
-        pass
-    return None
+        return None
+    name = fields.get("model name")
+    if not name:
+        return None
+    numbers = [
+        f"{label} {fields[key]}"
+        for key, label in (("cpu family", "family"), ("model", "model"), ("stepping", "stepping"))
+        if fields.get(key)
+    ]
+    return f"{name} ({', '.join(numbers)})" if numbers else name
 
 
 def kernel():
