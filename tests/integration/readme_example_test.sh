@@ -16,8 +16,8 @@ set -euo pipefail
 way=$1 readme=$2 scratch=$3
 shift 3
 section="## Use the queue in your own program"
-# The warnings the project's own code is held to.
-warnings="-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast -Werror"
+# The warnings the project's own code is held to, from its build.
+warnings=${LISTPRIORITYQUEUE_WARNINGS:-}
 
 fail() {
   echo "$*" >&2
