@@ -1,27 +1,25 @@
-# listpriorityqueue_add_check(NAME LABELS label... [REQUIRES tool...]
-#                             [FIXTURES_SETUP f...] [FIXTURES_REQUIRED f...]
+# listpriorityqueue_add_check(NAME LABELS label... [FIXTURES_SETUP f...]
+#                             [FIXTURES_REQUIRED f...]
 #                             [PROPERTIES prop value...] COMMAND command...)
 #
 # Registers one check with CTest under `NAME`, with its labels, so that
-# `ctest -L label` or `ctest -R NAME` runs it alone. With REQUIRES, the check
-# runs only where every tool is on PATH and skips otherwise (a failure where
-# LISTPRIORITYQUEUE_NO_SKIP is set: see tests/require.sh). A command may also
-# skip by exiting with 77, for what the machine cannot do.
+# `ctest -L label` or `ctest -R NAME` runs it alone. Its tools were found when
+# configuring (listpriorityqueue_requirements.cmake), so a check passes or
+# fails and never skips. Outside developer mode only the unit and end-to-end
+# tests exist: a check with any other label is not registered there.
 function(listpriorityqueue_add_check name)
   cmake_parse_arguments(
-    PARSE_ARGV 1 check "" ""
-    "LABELS;REQUIRES;FIXTURES_SETUP;FIXTURES_REQUIRED;PROPERTIES;COMMAND")
+    PARSE_ARGV 1 check "" "" "LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;PROPERTIES;COMMAND")
   if(NOT check_LABELS OR NOT check_COMMAND)
     message(FATAL_ERROR "check ${name}: LABELS and COMMAND are required")
   endif()
-  set(command ${check_COMMAND})
-  if(check_REQUIRES)
-    set(command bash "${PROJECT_SOURCE_DIR}/tests/require.sh" ${check_REQUIRES}
-                -- ${command})
+  set(developer_labels ${check_LABELS})
+  list(REMOVE_ITEM developer_labels unit e2e)
+  if(developer_labels AND NOT listpriorityqueue_developer_mode)
+    return()
   endif()
-  add_test(NAME "${name}" COMMAND ${command})
-  set_tests_properties("${name}" PROPERTIES LABELS "${check_LABELS}"
-                                            SKIP_RETURN_CODE 77)
+  add_test(NAME "${name}" COMMAND ${check_COMMAND})
+  set_tests_properties("${name}" PROPERTIES LABELS "${check_LABELS}")
   foreach(kind IN ITEMS FIXTURES_SETUP FIXTURES_REQUIRED)
     if(check_${kind})
       set_tests_properties("${name}" PROPERTIES ${kind} "${check_${kind}}")

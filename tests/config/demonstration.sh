@@ -1,19 +1,49 @@
 #!/usr/bin/env bash
-# The README's demonstration command, run as written in a copy of the sources
-# (it builds in their build/default), with CMake's default generator, for
-# which the README names the program's path: it needs no GoogleTest, and what
-# it prints ends with the golden transcript.
+# The README's demonstration command (the one under the quick-start: build
+# marker), run as written in a copy of the sources, with CMake's default
+# generator, for which the README names the program's path. It must be the
+# default preset's build: build/default configured as that preset configures
+# (Release, hardened, no tests, so GoogleTest never looked for), its program
+# printing the golden transcript, and that program the one the command runs:
+# run again with a stand-in program in its place, newer than its sources so
+# that nothing rebuilds it, the command prints the stand-in's words.
 # Usage: demonstration.sh SOURCE COPY GOLDEN
 set -euo pipefail
 source=$1 copy=$2 golden=$3
-command=$(awk '/^Build and run the demonstration:$/ { found = 1 }
-  found && /^```sh$/ { getline; print; exit }' "$source/README.md")
-[ -n "$command" ] || { echo "README.md shows no demonstration command" >&2; exit 1; }
+command=$(awk 'marked { if ($0 == "```sh") { getline; print } exit }
+  /^<!-- quick-start: build -->$/ { marked = 1 }' "$source/README.md")
+[ -n "$command" ] || { echo "README.md shows no demonstration command under its marker" >&2; exit 1; }
 echo "the README's demonstration command: $command"
 rm -rf "$copy" && mkdir -p "$copy"
 tar -C "$source" --exclude=./build --exclude='./obj-*' --exclude=./.git -cf - . |
   tar -C "$copy" -xf -
-(cd "$copy" && env -u CMAKE_GENERATOR bash -c "$command") >"$copy/demonstration.out"
+run() { (cd "$copy" && env -u CMAKE_GENERATOR bash -c "$command") >"$copy/demonstration.out"; }
+run
 tail -c "$(stat -c %s "$golden")" "$copy/demonstration.out" | cmp - "$golden"
-# GoogleTest was never looked for.
-if grep '^GTest_DIR' "$copy/build/default/CMakeCache.txt"; then exit 1; fi
+
+tree=$copy/build/default
+cache=$tree/CMakeCache.txt
+[ -f "$cache" ] || { echo "the command configured no build/default" >&2; exit 1; }
+status=0
+entry() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
+expect() { # NAME PATTERN: the cache entry NAME matches the extended regular expression PATTERN
+  grep -qE -- "$2" <<<"$(entry "$1")" ||
+    { echo "build/default: $1 is '$(entry "$1")', not matching $2" >&2; status=1; }
+}
+expect CMAKE_BUILD_TYPE '^Release$'
+for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection; do
+  expect CMAKE_CXX_FLAGS "(^| )$flag( |$)"
+done
+expect CMAKE_EXE_LINKER_FLAGS '(^| )-Wl,-z,relro,-z,now( |$)'
+expect LISTPRIORITYQUEUE_BUILD_TESTS '^OFF$'
+if grep '^GTest_DIR' "$cache"; then echo "GoogleTest was looked for" >&2; status=1; fi
+program=$tree/ListPriorityQueue
+"$program" | cmp - "$golden" || { echo "$program does not print the golden transcript" >&2; exit 1; }
+
+mv "$program" "$program.built"
+printf '#!/bin/sh\necho the stand-in ran\n' >"$program"
+chmod +x "$program"
+run
+[ "$(tail -n 1 "$copy/demonstration.out")" = "the stand-in ran" ] ||
+  { echo "the command does not run $program" >&2; status=1; }
+exit "$status"

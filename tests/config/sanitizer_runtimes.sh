@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# A sanitized build checks nothing unless its programs load the sanitizers'
-# runtimes: each PROGRAM must link every LIBRARY (a name such as libasan).
-# Usage: sanitizer_runtimes.sh LIBRARY... -- PROGRAM...
+# A tree's programs carry exactly the sanitizers the tree is configured with:
+# a sanitized build checks nothing unless its programs call the sanitizers'
+# runtimes, and an unsanitized one must not be sanitized behind its back.
+# Each sanitizer shows by its runtime's entry points, which the program
+# defines (clang++ links the runtimes statically) or imports (g++'s shared
+# runtimes) either way.
+# Usage: sanitizer_runtimes.sh --sanitizers=LIST PROGRAM...
+# LIST: the tree's, such as "address;undefined", or empty.
 set -u
-libraries=()
-while [ $# -gt 0 ] && [ "$1" != -- ]; do
-  libraries+=("$1")
-  shift
-done
-[ $# -gt 1 ] || { echo "usage: sanitizer_runtimes.sh LIBRARY... -- PROGRAM..." >&2; exit 2; }
+[ $# -gt 1 ] && [[ $1 == --sanitizers=* ]] ||
+  { echo "usage: sanitizer_runtimes.sh --sanitizers=LIST PROGRAM..." >&2; exit 2; }
+declare -A symbol=([address]=__asan_init [undefined]=__ubsan_handle_ [leak]=__lsan_
+  [thread]=__tsan_init)
+IFS=';,' read -r -a configured <<<"${1#--sanitizers=}"
 shift
 status=0
+for sanitizer in "${configured[@]}"; do
+  [ -n "${symbol[$sanitizer]:-}" ] || { echo "no way to see sanitizer $sanitizer" >&2; status=1; }
+done
 for program in "$@"; do
-  linked=$(ldd "$program") || { echo "ldd cannot read $program" >&2; exit 1; }
-  for library in "${libraries[@]}"; do
-    grep -q "^[[:space:]]*$library\.so" <<<"$linked" ||
-      { echo "$program does not link $library" >&2; status=1; }
+  symbols=$(nm "$program") || { echo "nm cannot read $program" >&2; exit 1; }
+  for sanitizer in "${!symbol[@]}"; do
+    wanted=no
+    for name in "${configured[@]}"; do [ "$name" = "$sanitizer" ] && wanted=yes; done
+    found=no
+    grep -q " ${symbol[$sanitizer]}" <<<"$symbols" && found=yes
+    [ "$wanted" = "$found" ] ||
+      { echo "$program: $sanitizer configured: $wanted, linked: $found" >&2; status=1; }
   done
 done
+[ "$status" -ne 0 ] || echo "every program carries exactly: ${configured[*]:-no sanitizer}"
 exit "$status"

@@ -6,7 +6,8 @@ Usage: compile_flags.py COMPILE_COMMANDS FLAG...
 For what the linked program cannot show (stack clash protection leaves no
 trace in a program without large frames), the compiler's command line is the
 evidence: in COMPILE_COMMANDS, CMake's compilation database, every command
-must pass each FLAG, and no later -fno- form may take it back.
+must pass each FLAG, and no later -fno- or -Wno- form may take it back (nor
+-w silence every warning).
 """
 
 import json
@@ -21,7 +22,9 @@ def arguments(entry):
 
 
 def negation(flag):
-    return "-fno-" + flag[2:] if flag.startswith("-f") else None
+    if flag.startswith(("-f", "-W")):
+        return flag[:2] + "no-" + flag[2:]
+    return None
 
 
 def main():
@@ -38,7 +41,7 @@ def main():
         output = args[args.index("-o") + 1] if "-o" in args else entry["file"]
         for flag in flags:
             given = [a for a in args if a in (flag, negation(flag))]
-            if not given or given[-1] != flag:
+            if not given or given[-1] != flag or (flag.startswith("-W") and "-w" in args):
                 missing.append(f"{output} is compiled without {flag}")
     if missing:
         sys.exit("\n".join(missing))

@@ -1,0 +1,78 @@
+# Everything a tree needs beyond a compiler and CMake, found at configure time:
+# whatever is missing stops configuring once, with the one apt-get line that
+# installs all of it. A check or tool that needs something more adds its line
+# here, and nowhere else.
+#
+# Each line: SCOPE KIND NAME DEBIAN-PACKAGE...
+#   SCOPE  tests (the unit and end-to-end tests, LISTPRIORITYQUEUE_BUILD_TESTS),
+#          benchmarks (bench/) or developer (LISTPRIORITYQUEUE_DEVELOPER_MODE)
+#   KIND   program (looked up as find_program looks, or an absolute path),
+#          package (find_package) or python-module (of /usr/bin/python3)
+set(listpriorityqueue_requirements
+    "tests package GTest libgtest-dev libgmock-dev"
+    "tests program bash bash"
+    "tests program strace strace"
+    "tests program /usr/bin/python3 python3"
+    "benchmarks package benchmark libbenchmark-dev"
+    "developer program /usr/bin/python3 python3"
+    "developer python-module matplotlib python3-matplotlib"
+    "developer program valgrind valgrind"
+    "developer program hardening-check devscripts"
+    "developer program dpkg-parsechangelog dpkg-dev"
+    "developer program nm binutils"
+    "developer program g++ g++"
+    "developer program groff groff-base"
+    "developer program pkg-config pkg-config"
+    "developer program clang-format clang-format"
+    "developer program shellcheck shellcheck"
+    "developer program pyflakes3 pyflakes3")
+
+# listpriorityqueue_find_requirements(SCOPE...)
+# Finds what the SCOPEs need; fails once, naming every missing package.
+function(listpriorityqueue_find_requirements)
+  set(missing "")
+  set(seen "")
+  foreach(requirement IN LISTS listpriorityqueue_requirements)
+    separate_arguments(requirement)
+    list(POP_FRONT requirement scope kind name)
+    if(NOT scope IN_LIST ARGN OR "${kind} ${name}" IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${kind} ${name}")
+    string(MAKE_C_IDENTIFIER "${name}" id)
+    if(kind STREQUAL "program")
+      find_program(LISTPRIORITYQUEUE_TOOL_${id} NAMES "${name}")
+      set(found "${LISTPRIORITYQUEUE_TOOL_${id}}")
+    elseif(kind STREQUAL "package")
+      find_package(${name} QUIET)
+      set(found "${${name}_FOUND}")
+    elseif(kind STREQUAL "python-module")
+      set(found FALSE)
+      if(EXISTS /usr/bin/python3)
+        execute_process(
+          COMMAND /usr/bin/python3 -c
+                  "import importlib.util, sys; sys.exit(not importlib.util.find_spec('${name}'))"
+          RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+        if(status EQUAL 0)
+          set(found TRUE)
+        endif()
+      endif()
+    else()
+      message(FATAL_ERROR "requirement of unknown kind: ${kind} ${name}")
+    endif()
+    if(NOT found)
+      list(APPEND missing ${requirement})
+    endif()
+  endforeach()
+  if(missing)
+    list(REMOVE_DUPLICATES missing)
+    list(JOIN missing " " packages)
+    message(
+      FATAL_ERROR
+        "This tree needs Debian packages that are missing; install them with\n"
+        "  apt-get install ${packages}\n"
+        "or configure with LISTPRIORITYQUEUE_BUILD_TESTS, "
+        "LISTPRIORITYQUEUE_BUILD_BENCHMARKS and LISTPRIORITYQUEUE_DEVELOPER_MODE "
+        "off for the program alone.")
+  endif()
+endfunction()

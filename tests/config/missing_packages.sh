@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Configuring a tree whose packages are missing fails once, with one error
+# holding the apt-get line that installs every one of them: the tests'
+# GoogleTest alone, or all that developer mode needs when nothing is found
+# (find_package disabled, find_program kept out of every directory of PATH).
+# Usage: missing_packages.sh CMAKE SOURCE BUILD CXX MAKE_PROGRAM GENERATOR
+set -u
+cmake=$1 source=$2 build=$3 cxx=$4 make_program=$5 generator=$6
+log=$(mktemp) || exit 1
+trap 'rm -f "$log"' EXIT
+status=0
+ignored="$PATH:/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin"
+nothing_found=("-DCMAKE_IGNORE_PATH=${ignored//:/;}" -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+  -DLISTPRIORITYQUEUE_DEVELOPER_MODE=ON)
+# EXACT PACKAGES OPTION...: configuring with OPTIONs fails with one error,
+# whose apt-get line names PACKAGES once each, in any order, and nothing
+# else where EXACT is "exactly" (more where it is "at least").
+case_of() {
+  local exact=$1 expected=$2 errors line
+  shift 2
+  if "$cmake" -S "$source" -B "$build" --fresh -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_MAKE_PROGRAM="$make_program" -DLISTPRIORITYQUEUE_BUILD_TESTS=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "$@" >"$log" 2>&1; then
+    cat "$log"
+    echo "configuring with $* succeeded" >&2
+    status=1
+    return
+  fi
+  errors=$(grep -c '^CMake Error' "$log")
+  line=$(sed -n 's/^ *apt-get install //p' "$log" | tr -s ' ' '\n' | sort)
+  expected=$(tr -s ' \n' '\n' <<<"$expected" | sort)
+  if [ "$exact" = exactly ]; then
+    [ "$line" = "$expected" ]
+  else
+    [ -z "$(comm -13 <(echo "$line") <(echo "$expected"))" ] && [ -z "$(uniq -d <<<"$line")" ]
+  fi || errors="$errors, apt-get line wrong"
+  if [ "$errors" != 1 ]; then
+    cat "$log"
+    echo "with $*: expected one error naming $exact $expected; found $errors" >&2
+    status=1
+  fi
+}
+case_of exactly "libgtest-dev libgmock-dev"
+case_of "at least" "libgtest-dev libgmock-dev bash libbenchmark-dev valgrind devscripts dpkg-dev
+  binutils g++ groff-base pkg-config clang-format shellcheck pyflakes3" "${nothing_found[@]}"
+exit "$status"
