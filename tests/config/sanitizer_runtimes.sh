@@ -8,8 +8,10 @@
 # Usage: sanitizer_runtimes.sh --sanitizers=LIST PROGRAM...
 # LIST: the tree's, such as "address;undefined", or empty.
 set -u
-[ $# -gt 1 ] && [[ $1 == --sanitizers=* ]] ||
-  { echo "usage: sanitizer_runtimes.sh --sanitizers=LIST PROGRAM..." >&2; exit 2; }
+if [ $# -lt 2 ] || [[ $1 != --sanitizers=* ]]; then
+  echo "usage: sanitizer_runtimes.sh --sanitizers=LIST PROGRAM..." >&2
+  exit 2
+fi
 declare -A symbol=([address]=__asan_init [undefined]=__ubsan_handle_ [leak]=__lsan_
   [thread]=__tsan_init)
 IFS=';,' read -r -a configured <<<"${1#--sanitizers=}"
