@@ -7,7 +7,8 @@
 #   SCOPE  tests (the unit and end-to-end tests, LISTPRIORITYQUEUE_BUILD_TESTS),
 #          benchmarks (bench/) or developer (LISTPRIORITYQUEUE_DEVELOPER_MODE)
 #   KIND   program (looked up as find_program looks, or an absolute path),
-#          package (find_package) or python-module (of /usr/bin/python3)
+#          package (find_package), python-module (of /usr/bin/python3) or
+#          file (an absolute path, such as a locale's sources)
 set(listpriorityqueue_requirements
     "tests package GTest libgtest-dev libgmock-dev"
     "tests program bash bash"
@@ -46,6 +47,11 @@ function(listpriorityqueue_find_requirements)
     elseif(kind STREQUAL "package")
       find_package(${name} QUIET)
       set(found "${${name}_FOUND}")
+    elseif(kind STREQUAL "file")
+      set(found FALSE)
+      if(EXISTS "${name}")
+        set(found TRUE)
+      endif()
     elseif(kind STREQUAL "python-module")
       set(found FALSE)
       if(EXISTS /usr/bin/python3)
