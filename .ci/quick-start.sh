@@ -12,8 +12,8 @@ set -euo pipefail
 # ```sh block of its own.
 command_of() { # README NAME
   awk -v marker="<!-- quick-start: $2 -->" '
-    $0 == marker { getline fence; getline command; getline close
-      if (fence == "```sh" && close == "```" && command != "") { print command; found = 1 }
+    $0 == marker { getline fence; getline command; getline end
+      if (fence == "```sh" && end == "```" && command != "") { print command; found = 1 }
       exit }
     END { exit !found }' "$1" || { echo "$1: no one-line sh block after the $2 marker" >&2; return 1; }
 }
