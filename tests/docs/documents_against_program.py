@@ -118,6 +118,8 @@ def manual(page, golden):
     lines = data.split("\n")
     if announcement not in lines or minimum not in lines:
         fail(f"{page}: {announcement!r} and {minimum!r} are not both lines of the transcript")
+    if not any(line.startswith(label) for line in lines):
+        fail(f"{page}: no line of the transcript begins with the label {label!r}")
     kinds = []
     for number, line in enumerate(lines, 1):
         if line == "":
