@@ -52,7 +52,8 @@ public:
   // Each key is inserted with `out << key`, so in the stream's current format:
   // a caller's std::hex, std::showpos or std::uppercase shows in every key,
   // while a std::setw pads the first key alone, as that insertion resets the
-  // width to 0. The format flags, fill and precision are left as they were.
+  // width to 0 (an empty queue leaves it set). The format flags, fill and
+  // precision are left as they were.
   void print(std::ostream& out) const;
 
   // print(std::cout).
