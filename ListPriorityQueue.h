@@ -48,6 +48,12 @@ public:
   // the copy cannot be made, throws std::bad_alloc having written nothing. If
   // the stream throws, the exception propagates. Either way the queue is left
   // unchanged. Output errors are otherwise left in `out`'s state.
+  //
+  // Each key is inserted with `out << key`, so in the stream's current format:
+  // a caller's std::hex, std::showpos or std::uppercase shows in every key,
+  // while a std::setw pads the first key alone, as that insertion resets the
+  // width to 0 (an empty queue leaves it set). The format flags, fill and
+  // precision are left as they were.
   void print(std::ostream& out) const;
 
   // print(std::cout).

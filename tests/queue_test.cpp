@@ -3,11 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iomanip>
+#include <ios>
 #include <iterator>
 #include <map>
 #include <ostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -142,6 +145,71 @@ TEST(ListPriorityQueueTest, PrintWritesToItsStreamAloneWithoutFlushing) {
   EXPECT_EQ(buf.str(), "keys: 1 2 1 2 ");
   EXPECT_EQ(buf.flushes(), 0);
   EXPECT_TRUE(out.good());
+}
+
+// print() inserts each key with the stream's own format and changes none of
+// it; only the width, which every insertion resets, is used up by the first
+// key. An empty queue inserts nothing, so the width is left for the caller.
+TEST(ListPriorityQueueTest, PrintWritesInTheStreamsFormatAndKeepsIt) {
+  struct FormatCase {
+    const char* name;
+    std::vector<int> keys;
+    void (*format)(std::ostream&);
+    const char* listing;
+    std::streamsize widthAfter;
+  };
+  const FormatCase cases[] = {
+      {"hex",
+       {255, -1, 16},
+       [](std::ostream& o) { o << std::hex; },
+       "ffffffff 10 ff ",
+       0},
+      {"hex, showbase, uppercase",
+       {255, 16},
+       [](std::ostream& o) {
+         o << std::hex << std::showbase << std::uppercase;
+       },
+       "0X10 0XFF ",
+       0},
+      {"showpos",
+       {16, -1, 0},
+       [](std::ostream& o) { o << std::showpos; },
+       "-1 +0 +16 ",
+       0},
+      {"setw and fill: the first key alone",
+       {3, 10, 2},
+       [](std::ostream& o) { o << std::setfill('*') << std::setw(4); },
+       "***2 3 10 ",
+       0},
+      {"setw, left",
+       {7, 8},
+       [](std::ostream& o) { o << std::left << std::setw(3); },
+       "7   8 ",
+       0},
+      {"setw on an empty queue",
+       {},
+       [](std::ostream& o) { o << std::setw(6); },
+       "",
+       6},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListPriorityQueue queue;
+    for (const int key : c.keys) {
+      queue.insert(key);
+    }
+    std::ostringstream out;
+    out.precision(3);
+    c.format(out);
+    const std::ios_base::fmtflags flags = out.flags();
+    const char fill = out.fill();
+    queue.print(out);
+    EXPECT_EQ(out.str(), c.listing);
+    EXPECT_EQ(out.flags(), flags);
+    EXPECT_EQ(out.fill(), fill);
+    EXPECT_EQ(out.precision(), 3);
+    EXPECT_EQ(out.width(), c.widthAfter);
+  }
 }
 
 // size() counts past what 16 bits hold. New minima only, so that the inserts

@@ -4,10 +4,10 @@
 # prints the text the README shows after it.
 # Usage: readme_example_test.sh WAY README SCRATCH ARGUMENT...
 #   subdirectory SOURCE GENERATOR CONFIG CXX
-#       the cmake block with add_subdirectory, SOURCE linked as
-#       path/to/ListPriorityQueue, built in configuration CONFIG
+#       the whole CMakeLists.txt, SOURCE linked as a checkout beside the
+#       project, built in configuration CONFIG
 #   find-package PREFIX GENERATOR CONFIG CXX
-#       the cmake block with find_package
+#       the same, with the find_package block instead of add_subdirectory
 #   pkg-config PREFIX BUILD
 #       the sh line with pkg-config; BUILD is the tree installed to PREFIX
 #   sources SOURCE
@@ -47,47 +47,52 @@ block() { # LANG TEXT
   ' "$readme" || fail "$readme: no $1 block in \"$section\" holds \"$2\""
 }
 
+# The project lies in SCRATCH/your-project, beside SCRATCH/ListPriorityQueue,
+# where the add_subdirectory way finds a checkout outside the project's tree.
 rm -rf "$scratch"
-mkdir -p "$scratch"
-block cpp "int main()" >"$scratch/your_program.cpp"
+project=$scratch/your-project
+mkdir -p "$project"
+block cpp "int main()" >"$project/your_program.cpp"
 block text "" >"$scratch/expected"
 
-# Builds a project whose CMakeLists.txt adds the README's cmake block that
-# holds TEXT to a program of the example's source.
+# Builds the project whose CMakeLists.txt is the README's whole one, its
+# add_subdirectory line replaced by the README's cmake block that holds TEXT
+# when TEXT is given.
 cmake_project() { # TEXT GENERATOR CONFIG CXX CMAKE-OPTION...
-  local text=$1 generator=$2 config=$3 cxx=$4
+  local text=$1 generator=$2 config=$3 cxx=$4 whole instead
   shift 4
-  {
-    printf '%s\n' "cmake_minimum_required(VERSION 3.25)" \
-      "project(YourProject LANGUAGES CXX)" \
-      "add_executable(your_program your_program.cpp)"
-    block cmake "$text"
-  } >"$scratch/CMakeLists.txt"
-  cmake -S "$scratch" -B "$scratch/build" -G "$generator" \
+  whole=$(block cmake "cmake_minimum_required(")
+  if [ -n "$text" ]; then
+    instead=$(block cmake "$text")
+    whole=$(printf '%s\n' "$whole" | awk -v instead="$instead" '
+      /^add_subdirectory\(/ { print instead; replaced = 1; next } { print }
+      END { exit !replaced }') || fail "the README's CMakeLists.txt has no add_subdirectory line"
+  fi
+  printf '%s\n' "$whole" >"$project/CMakeLists.txt"
+  cmake -S "$project" -B "$project/build" -G "$generator" \
     "-DCMAKE_BUILD_TYPE=$config" "-DCMAKE_CXX_COMPILER=$cxx" \
     "-DCMAKE_CXX_FLAGS=$warnings" "$@"
-  cmake --build "$scratch/build" --config "$config"
+  cmake --build "$project/build" --config "$config"
   # A multi-configuration generator puts each configuration's programs apart.
-  program=$scratch/build/$config/your_program
-  [ -e "$program" ] || program=$scratch/build/your_program
+  program=$project/build/$config/your_program
+  [ -e "$program" ] || program=$project/build/your_program
 }
 
-# Runs the README's sh line that holds TEXT in SCRATCH.
+# Runs the README's sh line that holds TEXT in the project.
 sh_line() { # TEXT
   local line
   line=$(block sh "$1")
-  (cd "$scratch" && bash -euo pipefail -c "$line")
-  program=$scratch/your_program
+  (cd "$project" && bash -euo pipefail -c "$line")
+  program=$project/your_program
 }
 
 case $way in
 subdirectory)
-  mkdir -p "$scratch/path/to"
-  # A link to the sources from within the build tree is a loop for whatever
-  # walks the tree and follows links: it lasts only as long as the check.
-  ln -s "$1" "$scratch/path/to/ListPriorityQueue"
-  trap 'rm -f "$scratch/path/to/ListPriorityQueue"' EXIT
-  cmake_project "add_subdirectory(path/to/ListPriorityQueue)" "$2" "$3" "$4"
+  # A link to the sources from the scratch tree is a loop for whatever walks
+  # the build tree and follows links: it lasts only as long as the check.
+  ln -s "$1" "$scratch/ListPriorityQueue"
+  trap 'rm -f "$scratch/ListPriorityQueue"' EXIT
+  cmake_project "" "$2" "$3" "$4"
   ;;
 find-package)
   cmake_project "find_package(ListPriorityQueue" "$2" "$3" "$4" "-DCMAKE_PREFIX_PATH=$1"
@@ -97,7 +102,7 @@ pkg-config)
   PKG_CONFIG_PATH="$1/$libdir/pkgconfig" sh_line "pkg-config"
   ;;
 sources)
-  cp "$1/ListPriorityQueue.h" "$1/ListPriorityQueue.cpp" "$scratch"
+  cp "$1/ListPriorityQueue.h" "$1/ListPriorityQueue.cpp" "$project"
   sh_line "LISTPRIORITYQUEUE_NO_MAIN"
   ;;
 *)

@@ -1,0 +1,219 @@
+#!/usr/bin/python3
+"""Checks that the documents say what the program does.
+
+  transcript README GOLDEN     README's transcript block (a trailing space
+                               shown as a middle dot) is the golden's bytes
+  counts GOLDEN DOCUMENT...    every count of bytes, lines or newlines a
+                               document states is the golden's
+  manual PAGE GOLDEN           the manual page's OUTPUT section describes
+                               every line of the golden
+  versions README CMAKELISTS PRESETS COMPILER-ID COMPILER-VERSION
+                               the minimum versions README states are the
+                               build's, and the compiler tested is named
+  links DOCUMENT...            every relative link names a file, and a
+                               heading of it where it names one
+"""
+
+import json
+import os
+import re
+import sys
+
+TRANSCRIPT_SECTION = "## The transcript"
+TRAILING_SPACE = "·"
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def golden_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def markdown_section(text, heading):
+    """The lines of `heading`'s section, up to the next heading of its level."""
+    level = heading.split(" ", 1)[0] + " "
+    lines = text.split("\n")
+    if heading not in lines:
+        fail(f"no section {heading!r}")
+    start = lines.index(heading) + 1
+    end = next(
+        (i for i in range(start, len(lines)) if lines[i].startswith(level)),
+        len(lines),
+    )
+    return lines[start:end]
+
+
+def transcript(readme, golden):
+    lines = markdown_section(read(readme), TRANSCRIPT_SECTION)
+    fences = [i for i, line in enumerate(lines) if line.startswith("```")]
+    if len(fences) < 2:
+        fail(f"{readme}: no fenced block in {TRANSCRIPT_SECTION!r}")
+    block = lines[fences[0] + 1 : fences[1]]
+    for number, line in enumerate(block, 1):
+        if line.endswith(" "):
+            fail(f"{readme}: transcript line {number} ends with a space, not {TRAILING_SPACE}")
+        if TRAILING_SPACE in line.rstrip(TRAILING_SPACE):
+            fail(f"{readme}: transcript line {number} has {TRAILING_SPACE} before its end")
+    shown = "\n".join(line.replace(TRAILING_SPACE, " ") for line in block)
+    expected = golden_bytes(golden).decode("utf-8")
+    if shown != expected:
+        wanted = expected.split("\n")
+        for number, (a, b) in enumerate(zip(block + [""] * len(wanted), wanted), 1):
+            if a.replace(TRAILING_SPACE, " ") != b:
+                fail(f"{readme}: transcript line {number} is {a!r}; the program writes {b!r}")
+        fail(f"{readme}: the transcript block has {len(block)} lines; the program writes {len(wanted)}")
+
+
+COUNT = re.compile(r"\b(\d[\d,]*)\s+(bytes?|lines?|newlines?)\b")
+
+
+def counts(golden, documents):
+    data = golden_bytes(golden)
+    newlines = data.count(b"\n")
+    lines = newlines + (1 if data and not data.endswith(b"\n") else 0)
+    expected = {"byte": len(data), "line": lines, "newline": newlines}
+    for document in documents:
+        stated = set()
+        for match in COUNT.finditer(read(document)):
+            number, unit = int(match.group(1).replace(",", "")), match.group(2).rstrip("s")
+            stated.add(unit)
+            if number != expected[unit]:
+                fail(f"{document}: says {match.group(0)!r}; the transcript has {expected[unit]} {unit}s")
+        for unit in ("byte", "line"):
+            if unit not in stated:
+                fail(f"{document}: states no count of {unit}s")
+
+
+def manual(page, golden):
+    source = read(page)
+    section = re.search(r"^\.SH OUTPUT\n(.*?)^\.SH ", source, re.S | re.M)
+    if not section:
+        fail(f"{page}: no OUTPUT section")
+    text = section.group(1).replace("\\-", "-")
+
+    def quoted(after):
+        """The phrase quoted right after the words `after`."""
+        found = re.search(re.escape(after) + r'\s*\.RB \\\(lq "([^"]*)" ?\\\(rq', text)
+        if not found:
+            fail(f"{page}: OUTPUT no longer says {after!r} with a quoted example")
+        return found.group(1)
+
+    announcement = quoted("Headings and announcements end with a space, as in")
+    label = quoted("A listing line is the label")
+    minimum = quoted("A minimum is reported on a line of its own, such as")
+    minimum_label = minimum.rstrip("0123456789")
+
+    data = golden_bytes(golden).decode("utf-8")
+    if "the last of which has no terminating newline" in text and data.endswith("\n"):
+        fail(f"{page}: says the last line has no newline; the transcript's has one")
+    lines = data.split("\n")
+    if announcement not in lines or minimum not in lines:
+        fail(f"{page}: {announcement!r} and {minimum!r} are not both lines of the transcript")
+    if not any(line.startswith(label) for line in lines):
+        fail(f"{page}: no line of the transcript begins with the label {label!r}")
+    kinds = []
+    for number, line in enumerate(lines, 1):
+        if line == "":
+            kinds.append("empty")
+        elif line.startswith(label):
+            keys = line[len(label) :]
+            if not re.fullmatch(r"(-?\d+ )*", keys):
+                fail(f"{page}: transcript line {number}, {line!r}, is not the keys each followed by one space")
+            values = [int(key) for key in keys.split()]
+            if values != sorted(values):
+                fail(f"{page}: transcript line {number} lists the keys out of order")
+            kinds.append("listing")
+        elif re.fullmatch(re.escape(minimum_label) + r"-?\d+", line):
+            kinds.append("minimum")
+        elif line.endswith(" "):
+            kinds.append("announcement")
+        else:
+            fail(f"{page}: transcript line {number}, {line!r}, is none of the lines OUTPUT describes")
+    if kinds[0] != "announcement":
+        fail(f"{page}: the transcript does not begin with a heading")
+    for number in range(1, len(kinds)):
+        if kinds[number] != "empty" and kinds[number - 1] != "empty":
+            fail(f"{page}: transcript line {number + 1} has no empty line before it")
+        if kinds[number] == "empty" and kinds[number - 1] == "empty":
+            fail(f"{page}: transcript line {number + 1} is a second empty line")
+    if kinds[-1] == "empty":
+        fail(f"{page}: the transcript ends with an empty line")
+
+
+def versions(readme, cmakelists, presets, compiler_id, compiler_version):
+    text = read(readme)
+    stated = re.search(
+        r"CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler; it is tested\s+with "
+        r"Debian\s+12's g\+\+ (\d+) and clang (\d+)",
+        text,
+    )
+    if not stated:
+        fail(f"{readme}: no sentence of the minimum versions and the compilers tested")
+    cmake, standard, gcc, clang = stated.groups()
+    required = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(cmakelists))
+    if not required or required.group(1) != cmake:
+        fail(f"{cmakelists} requires CMake {required and required.group(1)}; {readme} says {cmake}")
+    wanted = json.loads(read(presets))["cmakeMinimumRequired"]
+    if f"{wanted['major']}.{wanted['minor']}" != cmake:
+        fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {readme} says {cmake}")
+    std = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", read(cmakelists))
+    if not std or std.group(1) != standard:
+        fail(f"{cmakelists} sets C++{std and std.group(1)}; {readme} says C++{standard}")
+    named = {"GNU": gcc, "Clang": clang}.get(compiler_id)
+    if named is None:
+        fail(f"{readme} names no {compiler_id} compiler as tested")
+    if compiler_version.split(".")[0] != named:
+        fail(f"this tree's {compiler_id} is {compiler_version}; {readme} says {named}")
+
+
+LINK = re.compile(r"\]\(([^)\s]+)\)")
+
+
+def slug(heading):
+    """The anchor a heading gets: lower case, spaces as hyphens, no punctuation."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def links(documents):
+    for document in documents:
+        for target in LINK.findall(read(document)):
+            if re.match(r"[a-z]+:", target):
+                fail(f"{document}: links to {target}, outside the repository")
+            path, _, anchor = target.partition("#")
+            where = os.path.join(os.path.dirname(document), path) if path else document
+            if not os.path.exists(where):
+                fail(f"{document}: links to {target}, which does not exist")
+            if anchor:
+                headings = [line.lstrip("#") for line in read(where).split("\n") if line.startswith("#")]
+                if anchor not in {slug(heading) for heading in headings}:
+                    fail(f"{document}: links to {target}, a heading {where} lacks")
+
+
+def main(argv):
+    modes = {
+        "transcript": (transcript, 2),
+        "counts": (lambda golden, *documents: counts(golden, documents), None),
+        "manual": (manual, 2),
+        "versions": (versions, 5),
+        "links": (lambda *documents: links(documents), None),
+    }
+    if len(argv) < 2 or argv[1] not in modes:
+        fail(__doc__)
+    function, arity = modes[argv[1]]
+    arguments = argv[2:]
+    if (arity is not None and len(arguments) != arity) or not arguments:
+        fail(__doc__)
+    function(*arguments)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
