@@ -10,22 +10,26 @@ run to run, the instructions inside each of the two, for N and for 8N
 operations. COST is the header's promise for one operation, constant or
 linear in the keys held. Three things must hold:
 
-  growth:  the queue's count grows from N to 8N as the bare list's does,
-           within 2 %; and for a constant cost, by 8 within 2 %. A linear
-           cost is 64 for the walks alone, less the lower-order parts (the
-           node's allocation), which the bare list has alike;
+  growth:  the queue's count grows from N to 8N as the bare list's does, and
+           for a constant cost by 8, each within 0.5 % for a constant cost
+           and 1 % for a linear one. A linear cost grows by 64 for the walks
+           alone, less for the lower-order parts (the call, the node), which
+           the queue and the bare list have in slightly different measure;
   work:    at N and at 8N the queue spends at most 1.5 times the bare list's
-           instructions: a call and an emptiness check more per operation,
-           no second walk;
+           instructions for a constant cost (a call and an emptiness check
+           more per operation) and 1.06 times for a linear one, whose walk
+           over the keys is the bare list's: no second walk, no second copy;
   size:    for a linear cost, the bare list's own growth is above 48, so that
            the walk outweighs the rest at the N chosen.
 
 The spread of 8 is what makes a logarithmic term show: an extra O(log n) loop
-per operation multiplies the growth by log2(8N) / log2(N), which is 1.3 at
-N = 1024; an O(n log n) walk shows alike against a linear one. A cost doubled
-at every size keeps every growth and shows as twice the work. At the chosen N
-the unmutated queue is within 1 % of the bare list's growth and at most 1.33
-times its work, in the Debug trees of g++ and clang++.
+per operation multiplies its share of the growth by log2(8N) / log2(N), 1.3
+at N = 1024, so a loop of a few instructions a step beside an insert's
+allocation moves the growth by 2 %; an O(n log n) listing shows alike against
+the bare list's linear one. A cost doubled at every size keeps every growth
+and shows as twice the work. At the chosen N the unmutated queue is within
+0.3 % of the bare list's growth, and at most 1.33 times its work for a constant cost and 1.04 for a linear
+one, in the Debug trees of g++ and clang++.
 """
 
 import os
@@ -34,10 +38,16 @@ import sys
 import tempfile
 
 SPREAD = 8
-GROWTH_TOLERANCE = 0.02
-WORK_LIMIT = 1.5
+GROWTH_TOLERANCE = {"constant": 0.005, "linear": 0.01}
+WORK_LIMIT = {"constant": 1.5, "linear": 1.06}
 LINEAR_GROWTH_FLOOR = 48
-COSTS = ("constant", "linear")
+# Costs paid once, by whichever of the two comes first, are kept out: the
+# dynamic linker binds every symbol at start-up, not at the first call (of
+# operator new, say), and the C library's heap grows once, by enough for
+# every node, and never shrinks.
+QUIET_ENVIRONMENT = dict(
+    os.environ, LD_BIND_NOW="1",
+    GLIBC_TUNABLES="glibc.malloc.top_pad=67108864:glibc.malloc.trim_threshold=134217728")
 
 
 def counts(program, kind, n, scratch):
@@ -48,7 +58,7 @@ def counts(program, kind, n, scratch):
          "--toggle-collect=*queueOperations*",
          "--toggle-collect=*listOperations*",
          f"--callgrind-out-file={out}", program, kind, str(n)],
-        check=True, stdout=subprocess.DEVNULL)
+        check=True, stdout=subprocess.DEVNULL, env=QUIET_ENVIRONMENT)
     # Each call from main is a `cfn=` line naming the callee (by its number
     # once named), a `calls=` line, and a line whose second field is the
     # call's inclusive cost, which is all that was collected inside it.
@@ -75,7 +85,7 @@ def counts(program, kind, n, scratch):
 
 
 def main():
-    if len(sys.argv) != 5 or sys.argv[3] not in COSTS:
+    if len(sys.argv) != 5 or sys.argv[3] not in GROWTH_TOLERANCE:
         sys.exit(__doc__)
     program, kind, cost, n = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     with tempfile.TemporaryDirectory() as scratch:
@@ -88,21 +98,22 @@ def main():
           f"list {list_n} and {list_8n} (growth {list_growth:.4f}); work "
           f"{queue_n / list_n:.3f} and {queue_8n / list_8n:.3f} times the "
           f"bare list's")
+    tolerance = GROWTH_TOLERANCE[cost]
     failures = []
-    if abs(queue_growth / list_growth - 1) > GROWTH_TOLERANCE:
+    if abs(queue_growth / list_growth - 1) > tolerance:
         failures.append(f"the queue's growth {queue_growth:.4f} is not within "
-                        f"{GROWTH_TOLERANCE:.0%} of the bare list's {list_growth:.4f}")
-    if cost == "constant" and abs(queue_growth / SPREAD - 1) > GROWTH_TOLERANCE:
+                        f"{tolerance:.1%} of the bare list's {list_growth:.4f}")
+    if cost == "constant" and abs(queue_growth / SPREAD - 1) > tolerance:
         failures.append(f"the growth {queue_growth:.4f} is not within "
-                        f"{GROWTH_TOLERANCE:.0%} of {SPREAD}: not a constant cost")
+                        f"{tolerance:.1%} of {SPREAD}: not a constant cost")
     if cost == "linear" and list_growth <= LINEAR_GROWTH_FLOOR:
         failures.append(f"the bare list's growth {list_growth:.4f} is not above "
                         f"{LINEAR_GROWTH_FLOOR}: N is too small to show a walk")
     for size, queue, bare in ((n, queue_n, list_n), (SPREAD * n, queue_8n, list_8n)):
-        if queue > WORK_LIMIT * bare:
+        if queue > WORK_LIMIT[cost] * bare:
             failures.append(f"at {size} operations the queue does "
                             f"{queue / bare:.3f} times the bare list's work, "
-                            f"more than {WORK_LIMIT}")
+                            f"more than {WORK_LIMIT[cost]}")
     for failure in failures:
         print(f"{kind}: {failure}", file=sys.stderr)
     if failures:
