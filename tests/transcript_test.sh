@@ -8,9 +8,10 @@
 # file-limit-N runs it on a file that holds N bytes and may hold 1024 with
 # SIGXFSZ ignored; file-limit-0 on a file that may hold nothing, with SIGXFSZ
 # at its default action.
-# Exits 0 on a pass, 1 on a failure. Needs localedef and the locale sources
-# of Debian's locales package for `environment`, /usr/bin/python3 for
-# closed-pipe.
+# Exits 0 on a pass, 1 on a failure. Needs, besides coreutils, Debian's
+# locales and libc-l10n packages for `environment` (a German locale built by
+# localedef from the locales package's sources, with the C library's German
+# messages) and /usr/bin/python3 for closed-pipe.
 set -u
 case=$1 program=$2 golden=$3 launcher=${4:-} preload=${5:-}
 dir=$(mktemp -d) || exit 1
@@ -102,14 +103,17 @@ no-stdin)
 environment)
   # A German locale built for this run: the program must not take the
   # environment's locale, so its bytes and its error line stay the same. The
-  # locale is first shown to work: printf's error line comes out in German.
+  # locale is first shown to work: printf, which takes it, names the C
+  # library's cause in German.
   localedef -i de_DE -f UTF-8 "$dir/de_DE.UTF-8" ||
-    fail "cannot build the de_DE.UTF-8 locale (localedef and Debian's locales package)"
+    fail "cannot build the de_DE.UTF-8 locale (needs Debian's locales package)"
   german=(env -i LOCPATH="$dir" LC_ALL=de_DE.UTF-8 POSIXLY_CORRECT=1)
-  english=$(LC_ALL=C /usr/bin/printf x 2>&1 >/dev/full)
   translated=$("${german[@]}" /usr/bin/printf x 2>&1 >/dev/full)
-  [ "$translated" != "$english" ] ||
-    fail "the built locale translates nothing: printf said \"$translated\""
+  case $translated in
+  *"No space left on device")
+    fail "the built locale leaves the C library's messages in English" \
+      "(needs Debian's libc-l10n package): printf said \"$translated\"" ;;
+  esac
   "${german[@]}" "$program" >"$out" 2>"$err" </dev/null
   expect_transcript $?
   "${german[@]}" "$program" >/dev/full 2>"$err" </dev/null
