@@ -20,12 +20,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -52,8 +53,14 @@ constexpr unsigned int nativeArch = AUDIT_ARCH_ARM;
 constexpr unsigned int nativeArch = AUDIT_ARCH_RISCV64;
 #elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr unsigned int nativeArch = AUDIT_ARCH_PPC64LE;
+#elif defined(__powerpc64__)
+constexpr unsigned int nativeArch = AUDIT_ARCH_PPC64;
 #elif defined(__s390x__)
 constexpr unsigned int nativeArch = AUDIT_ARCH_S390X;
+#elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABI64
+constexpr unsigned int nativeArch = AUDIT_ARCH_MIPSEL64;
+#elif defined(__loongarch64)
+constexpr unsigned int nativeArch = AUDIT_ARCH_LOONGARCH64;
 #else
 #error "write_faults: no audit architecture known for this target"
 #endif
@@ -117,7 +124,8 @@ int installFilter() {
   return static_cast<int>(listener);
 }
 
-void sendDescriptor(int socket, int fd) {
+// Returns false if it could not be sent.
+bool sendDescriptor(int socket, int fd) {
   char byte = 0;
   iovec part{&byte, 1};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
@@ -131,9 +139,7 @@ void sendDescriptor(int socket, int fd) {
   header->cmsg_type = SCM_RIGHTS;
   header->cmsg_len = CMSG_LEN(sizeof(int));
   std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-  if (sendmsg(socket, &message, 0) != 1) {
-    die("sending the listener");
-  }
+  return sendmsg(socket, &message, 0) == 1;
 }
 
 int receiveDescriptor(int socket) {
@@ -190,12 +196,13 @@ void supervise(int listener, std::FILE* log, long failAt, int failWith) {
   if (syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes) != 0) {
     die("seccomp notification sizes");
   }
-  // The kernel's structures may be larger than this program's headers say.
-  std::string requestSpace(
-      std::max<std::size_t>(sizes.seccomp_notif, sizeof(seccomp_notif)), '\0');
-  std::string responseSpace(std::max<std::size_t>(sizes.seccomp_notif_resp,
-                                                  sizeof(seccomp_notif_resp)),
-                            '\0');
+  // The kernel's structures may be larger than this program's headers say;
+  // 8-byte words align them as their 64-bit members need.
+  const auto words = [](std::size_t bytes) { return (bytes + 7) / 8; };
+  std::vector<std::uint64_t> requestSpace(
+      words(std::max<std::size_t>(sizes.seccomp_notif, sizeof(seccomp_notif))));
+  std::vector<std::uint64_t> responseSpace(words(std::max<std::size_t>(
+      sizes.seccomp_notif_resp, sizeof(seccomp_notif_resp))));
   for (;;) {
     pollfd ready{listener, POLLIN, 0};
     if (poll(&ready, 1, -1) < 0) {
@@ -207,7 +214,7 @@ void supervise(int listener, std::FILE* log, long failAt, int failWith) {
     if ((ready.revents & POLLIN) == 0) {
       return; // POLLHUP: every task under the filter has gone.
     }
-    std::fill(requestSpace.begin(), requestSpace.end(), '\0');
+    std::fill(requestSpace.begin(), requestSpace.end(), 0);
     auto* request = reinterpret_cast<seccomp_notif*>(requestSpace.data());
     if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, request) != 0) {
       if (errno == EINTR || errno == ENOENT) {
@@ -215,7 +222,7 @@ void supervise(int listener, std::FILE* log, long failAt, int failWith) {
       }
       die("receiving a write");
     }
-    std::fill(responseSpace.begin(), responseSpace.end(), '\0');
+    std::fill(responseSpace.begin(), responseSpace.end(), 0);
     auto* response =
         reinterpret_cast<seccomp_notif_resp*>(responseSpace.data());
     response->id = request->id;
@@ -288,8 +295,13 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     const int listener = installFilter();
-    sendDescriptor(sockets[1], listener);
+    const bool sent = sendDescriptor(sockets[1], listener);
+    // With no listener left, a write the filter hands over fails (ENOSYS)
+    // rather than waiting for an answer.
     close(listener);
+    if (!sent) {
+      die("sending the listener");
+    }
     close(sockets[1]);
     execvp(argv[separator + 1], argv + separator + 1);
     std::fprintf(stderr, "write_faults: %s: %s\n", argv[separator + 1],
