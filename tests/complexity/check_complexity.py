@@ -18,7 +18,9 @@ linear in the keys held. Three things must hold:
   work:    at N and at 8N the queue spends at most 1.5 times the bare list's
            instructions for a constant cost (a call and an emptiness check
            more per operation) and 1.06 times for a linear one, whose walk
-           over the keys is the bare list's: no second walk, no second copy;
+           over the keys is the bare list's: no second walk in an insert, no
+           second copy in a listing (a bare second pass over a listing's
+           copy, small beside formatting the keys, stays under the bound);
   size:    for a linear cost, the bare list's own growth is above 48, so that
            the walk outweighs the rest at the N chosen.
 
