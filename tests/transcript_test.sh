@@ -55,8 +55,9 @@ run_logged() {
 expect_one_error_write() {
   count=$(grep -c '^2 ' "$log")
   writes=$(grep -c '^2 [0-9]*$' "$log")
-  [ "$count" -eq 1 ] && [ "$writes" -eq 1 ] ||
+  if [ "$count" -ne 1 ] || [ "$writes" -ne 1 ]; then
     fail "$count writes to stderr ($writes by write(2)), expected one write(2)"
+  fi
 }
 
 # Sets `linked` to a path of PRELOAD that ld.so can take: it splits
@@ -205,8 +206,8 @@ fails-at-*)
   expect_write_error $? "$reason"
   head -n $((at - 1)) "$golden" | cmp - "$out" ||
     fail "stdout is not the first $((at - 1)) lines of $golden"
-  [ "$(grep -c '^1 .* failed$' "$log")" -eq 1 ] &&
-    [ "$(grep '^1 ' "$log" | grep -n ' failed$' | cut -d: -f1)" -eq "$at" ] ||
+  failed=$(grep '^1 ' "$log" | grep -n ' failed$' | cut -d: -f1 | paste -sd,)
+  [ "$failed" = "$at" ] ||
     fail "write $at to stdout was not the one failed: $(grep '^1 ' "$log" | paste -sd,)"
   expect_one_error_write ;;
 *)
