@@ -5,14 +5,24 @@
 //   clobber-errno: every call succeeds and leaves errno set to EAGAIN, as a
 //     successful library call is allowed to.
 // Otherwise, and until then, each call goes to the C library's own allocator.
-// AddressSanitizer brings an allocator of its own, so sanitized builds do
-// without this.
+//
+// Where AddressSanitizer's allocator comes first (the library is then
+// preloaded behind the sanitizer's runtime, or the program holds the runtime
+// itself), this library's malloc is never called. It then hooks the
+// sanitizer's allocator instead: clobber-errno sets errno on each allocation
+// alike, and fail-after-write-error, which cannot make an allocation fail
+// there, ends the program at the first allocation after the write error, with
+// status 70 and a line saying so. Where neither is possible, the program ends
+// at once with status 70: a case never passes with this library idle.
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 // glibc's allocator under its exported internal names, which stay reachable
 // when malloc itself is replaced.
@@ -25,14 +35,18 @@ extern "C" void __libc_free(void* p) noexcept;
 
 namespace {
 
+constexpr int notInControl = 70;
+
 bool mode(const char* name) noexcept {
   const char* chosen = std::getenv("LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR");
   return chosen != nullptr && std::strcmp(chosen, name) == 0;
 }
 
+bool writeFailed() noexcept { return std::ferror(stdout) != 0; }
+
 // Whether this call is to fail; sets errno as a failed call does.
 bool refuse() noexcept {
-  if (!mode("fail-after-write-error") || std::ferror(stdout) == 0) {
+  if (!mode("fail-after-write-error") || !writeFailed()) {
     return false;
   }
   errno = ENOMEM;
@@ -45,6 +59,52 @@ void* granted(void* p) noexcept {
     errno = EAGAIN;
   }
   return p;
+}
+
+[[noreturn]] void quit(const char* why) noexcept {
+  const std::size_t length = std::strlen(why);
+  if (write(STDERR_FILENO, why, length) < 0) {
+    // Nothing more to say.
+  }
+  _exit(notInControl);
+}
+
+// Called by the sanitizer's allocator after each allocation it makes.
+void onAllocation(const volatile void* /*p*/, std::size_t /*size*/) {
+  if (mode("clobber-errno")) {
+    errno = EAGAIN;
+  } else if (mode("fail-after-write-error") && writeFailed()) {
+    quit("hostile allocator: memory allocated after the write error\n");
+  }
+}
+
+void onFree(const volatile void* /*p*/) {}
+
+// Whether the malloc that the program calls is this library's.
+bool inControl() noexcept {
+  void* active = dlsym(RTLD_DEFAULT, "malloc");
+  Dl_info activeIn{};
+  Dl_info self{};
+  return active != nullptr && dladdr(active, &activeIn) != 0 &&
+         dladdr(reinterpret_cast<void*>(&inControl), &self) != 0 &&
+         activeIn.dli_fbase == self.dli_fbase;
+}
+
+using InstallHooks = int (*)(void (*)(const volatile void*, std::size_t),
+                             void (*)(const volatile void*));
+
+[[gnu::constructor]] void takeControl() noexcept {
+  if (!mode("fail-after-write-error") && !mode("clobber-errno")) {
+    return;
+  }
+  if (inControl()) {
+    return;
+  }
+  const auto install = reinterpret_cast<InstallHooks>(
+      dlsym(RTLD_DEFAULT, "__sanitizer_install_malloc_and_free_hooks"));
+  if (install == nullptr || install(onAllocation, onFree) == 0) {
+    quit("hostile allocator: not in control of the program's allocations\n");
+  }
 }
 
 } // namespace

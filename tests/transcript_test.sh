@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Runs the demonstration program one way and checks what it does.
-# Usage: transcript_test.sh CASE PROGRAM GOLDEN [PRELOAD]
-# CASE fails-at-N-ERRNO[-MODE] makes the program's Nth write fail with ERRNO,
-# with PRELOAD, the hostile allocator, in MODE if one is named;
+# Usage: transcript_test.sh CASE PROGRAM GOLDEN [LAUNCHER [PRELOAD]]
+# LAUNCHER is write_faults, which sees each write to descriptors 1 and 2 and
+# can fail one, for the cases writes-* and fails-at-*; PRELOAD is the hostile
+# allocator. CASE fails-at-N-ERRNO[-MODE] makes the program's Nth write to
+# stdout fail with ERRNO, with PRELOAD in MODE if one is named;
 # file-limit-N runs it on a file that holds N bytes and may hold 1024 with
 # SIGXFSZ ignored; file-limit-0 on a file that may hold nothing, with SIGXFSZ
 # at its default action.
-# Exits 0 on a pass, 1 on a failure, 77 when the machine cannot run the case
-# (tracing not allowed). Run it through require.sh: it needs strace for the
-# cases that trace, /usr/bin/python3 for closed-pipe.
+# Exits 0 on a pass, 1 on a failure. Needs, besides coreutils, Debian's
+# locales and libc-l10n packages for `environment` (a German locale built by
+# localedef from the locales package's sources, with the C library's German
+# messages) and /usr/bin/python3 for closed-pipe.
 set -u
-case=$1 program=$2 golden=$3 preload=${4:-}
+case=$1 program=$2 golden=$3 launcher=${4:-} preload=${5:-}
 dir=$(mktemp -d) || exit 1
 links=
 trap 'rm -rf "$dir" ${links:+"$links"}' EXIT
-out=$dir/stdout err=$dir/stderr trace=$dir/trace
+out=$dir/stdout err=$dir/stderr log=$dir/writes
 
 fail() {
   echo "FAIL ($case): $*" >&2
@@ -35,27 +38,25 @@ expect_write_error() {
     fail "stderr was: $(cat "$err")"
 }
 
-# Prints which write of a normal run is its Nth to stdout; a sanitizer's
-# runtime makes writes of its own.
-stdout_write() {
-  trace_writes >/dev/null 2>&1 </dev/null
-  grep '^write(' "$trace" | grep -n '^write(1, ' | sed -n "$1s/:.*//p"
+# Runs the program under the launcher, its writes logged to $log; any
+# arguments before the program's go to the launcher (--fail N ERRNO) or to
+# env (variables to set).
+run_logged() {
+  local faults=()
+  if [ "${1:-}" = --fail ]; then
+    faults=("$2" "$3")
+    shift 3
+  fi
+  [ -n "$launcher" ] || fail "no launcher given"
+  "$launcher" "$log" "${faults[@]}" -- env "$@" "$program"
 }
 
-# Exactly one write to stderr in the trace.
+# Exactly one write to stderr, as write(2), and nothing else on it.
 expect_one_error_write() {
-  count=$(grep -c '^write(2, ' "$trace")
-  [ "$count" -eq 1 ] || fail "$count writes to stderr, expected 1"
-}
-
-# The trace must show 21 writes to stdout, the first 20 each ending a line.
-expect_writes() {
-  [ "$1" -eq 0 ] || fail "exit status $1, expected 0"
-  cmp "$golden" "$out" || fail "stdout differs from $golden"
-  writes=$(grep -c '^write(1, ' "$trace")
-  lines=$(grep -c '^write(1, ".*\\n", [0-9]*) *= [0-9]*$' "$trace")
-  if [ "$writes" -ne 21 ] || [ "$lines" -ne 20 ]; then
-    fail "$writes writes to stdout, $lines ending at a newline; expected 21 and 20"
+  count=$(grep -c '^2 ' "$log")
+  writes=$(grep -c '^2 [0-9]*$' "$log")
+  if [ "$count" -ne 1 ] || [ "$writes" -ne 1 ]; then
+    fail "$count writes to stderr ($writes by write(2)), expected one write(2)"
   fi
 }
 
@@ -73,18 +74,19 @@ link_preload() {
   ln -s "$preload" "$linked" || fail "cannot link $preload"
 }
 
-# LeakSanitizer cannot stop a traced process; leaks are checked elsewhere.
-# A library preloaded with strace's -E comes before AddressSanitizer's.
-trace_writes() {
-  ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 strace -o "$trace" -e trace=write -e signal=none \
-    -s 4096 "$@" "$program"
+# The golden transcript went out as 21 write(2) calls on stdout, one a line:
+# each line of the golden, its newline included, then the unfinished last.
+expect_writes() {
+  [ "$1" -eq 0 ] || fail "exit status $1, expected 0"
+  cmp "$golden" "$out" || fail "stdout differs from $golden"
+  LC_ALL=C awk -v size="$(wc -c <"$golden")" '{ line[NR] = length($0) + 1 }
+    END { for (i = 1; i < NR; ++i) { print "1", line[i]; size -= line[i] }
+          print "1", size }' "$golden" >"$dir/expected"
+  grep '^1 ' "$log" | cmp -s "$dir/expected" - ||
+    fail "writes to stdout were: $(grep '^1 ' "$log" | cut -d' ' -f2- | paste -sd,)" \
+      "expected one per line: $(cut -d' ' -f2 "$dir/expected" | paste -sd,)"
+  ! grep -q '^2 ' "$log" || fail "writes to stderr: $(grep '^2 ' "$log" | paste -sd,)"
 }
-
-case $case in
-writes-* | fails-at-*)
-  strace -o /dev/null true 2>/dev/null ||
-    { echo "tracing is not allowed here" >&2; exit 77; } ;;
-esac
 
 case $case in
 plain)
@@ -100,8 +102,23 @@ no-stdin)
   "$program" >"$out" 2>"$err" <&-
   expect_transcript $? ;;
 environment)
-  env -i LC_ALL=de_DE.UTF-8 POSIXLY_CORRECT=1 "$program" >"$out" 2>"$err" </dev/null
-  expect_transcript $? ;;
+  # A German locale built for this run: the program must not take the
+  # environment's locale, so its bytes and its error line stay the same. The
+  # locale is first shown to work: printf, which takes it, names the C
+  # library's cause in German.
+  localedef -i de_DE -f UTF-8 "$dir/de_DE.UTF-8" ||
+    fail "cannot build the de_DE.UTF-8 locale (needs Debian's locales package)"
+  german=(env -i LOCPATH="$dir" LC_ALL=de_DE.UTF-8 POSIXLY_CORRECT=1)
+  translated=$("${german[@]}" /usr/bin/printf x 2>&1 >/dev/full)
+  case $translated in
+  *"No space left on device")
+    fail "the built locale leaves the C library's messages in English" \
+      "(needs Debian's libc-l10n package): printf said \"$translated\"" ;;
+  esac
+  "${german[@]}" "$program" >"$out" 2>"$err" </dev/null
+  expect_transcript $?
+  "${german[@]}" "$program" >/dev/full 2>"$err" </dev/null
+  expect_write_error $? "No space left on device" ;;
 pipe)
   "$program" 2>"$err" </dev/null | cat >"$out"
   expect_transcript "${PIPESTATUS[0]}" ;;
@@ -110,15 +127,14 @@ full-device)
   expect_write_error $? "No space left on device" ;;
 closed-stdout)
   # The case needs descriptor 1 closed when main starts. A library preloaded
-  # through LD_PRELOAD (libfaketime, say) may open a file before then, which
-  # takes descriptor 1, so the transcript would go there: a shell started the
-  # same way shows whether that happens.
-  if sh -c '[ -e /proc/self/fd/1 ]' >&-; then
-    echo "skipped: descriptor 1 is taken before main when stdout is closed" \
-      "(LD_PRELOAD=${LD_PRELOAD:-})"
-    exit 77
+  # into the test run (libfaketime, say) may open a file before then, which
+  # takes descriptor 1, so the program runs without LD_PRELOAD; a shell
+  # started the same way shows whether anything else still takes it.
+  if env -u LD_PRELOAD sh -c '[ -e /proc/self/fd/1 ]' >&-; then
+    fail "descriptor 1 is taken before main when stdout is closed," \
+      "even with LD_PRELOAD unset"
   fi
-  "$program" >&- 2>"$err" </dev/null
+  env -u LD_PRELOAD "$program" >&- 2>"$err" </dev/null
   expect_write_error $? "Bad file descriptor" ;;
 closed-pipe)
   # A pipe whose reader has gone before the first write: SIGPIPE ends the
@@ -153,20 +169,21 @@ file-limit-*)
   { head -c "$held" /dev/zero && head -c $((1024 - held)) "$golden"; } | cmp - "$out" ||
     fail "stdout is not the first $((1024 - held)) bytes of $golden" ;;
 writes-to-file)
-  trace_writes >"$out" 2>"$err" </dev/null
+  run_logged >"$out" 2>"$err" </dev/null
   expect_writes $? ;;
 writes-to-pipe)
-  trace_writes 2>"$err" </dev/null | cat >"$out"
+  run_logged 2>"$err" </dev/null | cat >"$out"
   expect_writes "${PIPESTATUS[0]}" ;;
 writes-on-full-device)
-  trace_writes >/dev/full 2>"$err" </dev/null
+  run_logged >/dev/full 2>"$err" </dev/null
   expect_write_error $? "No space left on device"
   expect_one_error_write ;;
 fails-at-*)
   # Write k of a normal run is line k of the transcript, so the lines before
-  # the failed one are all that may reach stdout. A hostile allocator may fail
-  # every allocation after the failed write (the report must need none), or
-  # change errno on every allocation (the report must still name the write's).
+  # the failed one are all that may reach stdout, though the writes after it
+  # would reach the file. A hostile allocator may fail every allocation after
+  # the failed write (the report must need none), or change errno on every
+  # allocation (the report must still name the write's).
   IFS=- read -r _ _ at errno mode <<<"$case"
   case $errno in
   ENOSPC) reason="No space left on device" ;;
@@ -177,15 +194,21 @@ fails-at-*)
   esac
   allocator=()
   if [ -n "$mode" ]; then
+    [ -n "$preload" ] || fail "no hostile allocator given"
     link_preload
-    allocator=(-E LD_PRELOAD="$linked" -E LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR="$mode")
+    # A program that loads AddressSanitizer's runtime as a library needs it
+    # first; the allocator then hooks the runtime's allocator.
+    runtime=$(ldd "$program" | sed -n 's/^[[:space:]]*libasan[^ ]* => \([^ ]*\) .*/\1/p')
+    allocator=(LD_PRELOAD="${runtime:+$runtime:}$linked"
+      LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR="$mode")
   fi
-  when=$(stdout_write "$at")
-  trace_writes "${allocator[@]}" -e inject=write:error="$errno":when="$when" \
-    >"$out" 2>"$err" </dev/null
+  run_logged --fail "$at" "$errno" "${allocator[@]}" >"$out" 2>"$err" </dev/null
   expect_write_error $? "$reason"
   head -n $((at - 1)) "$golden" | cmp - "$out" ||
     fail "stdout is not the first $((at - 1)) lines of $golden"
+  failed=$(grep '^1 ' "$log" | grep -n ' failed$' | cut -d: -f1 | paste -sd,)
+  [ "$failed" = "$at" ] ||
+    fail "write $at to stdout was not the one failed: $(grep '^1 ' "$log" | paste -sd,)"
   expect_one_error_write ;;
 *)
   fail "unknown case" ;;

@@ -12,7 +12,9 @@
 set(listpriorityqueue_requirements
     "tests package GTest libgtest-dev libgmock-dev"
     "tests program bash bash"
-    "tests program strace strace"
+    "tests program localedef libc-bin"
+    "tests file /usr/share/i18n/locales/de_DE locales"
+    "tests file /usr/share/locale/de/LC_MESSAGES/libc.mo libc-l10n"
     "tests program /usr/bin/python3 python3"
     "benchmarks package benchmark libbenchmark-dev"
     "developer program /usr/bin/python3 python3"

@@ -1,22 +1,37 @@
 #!/usr/bin/python3
-"""Checks how the cost of one kind of queue operation grows, by counting.
+"""Checks the cost of one kind of queue operation, by counting instructions.
 
 Usage: check_complexity.py PROGRAM KIND COST N
 
-PROGRAM is queue_operations; it makes N operations of KIND on a queue that
-holds (or grows to) N keys. callgrind counts the instructions executed inside
-its `operate` function alone, exactly and alike from run to run, for N and for
-2N operations. COST is the header's promise for one operation:
+PROGRAM is queue_operations: it makes N operations of KIND on a queue that
+holds (or grows to) N keys, then the same N operations on a bare
+std::list<int> doing the same walk. callgrind counts, exactly and alike from
+run to run, the instructions inside each of the two, for N and for 8N
+operations. COST is the header's promise for one operation, constant or
+linear in the keys held. Three things must hold:
 
-  constant: 2N operations cost twice as much as N, a ratio of 2;
-  linear:   each operation also passes twice as many keys, a ratio of 4.
+  growth:  the queue's count grows from N to 8N as the bare list's does, and
+           for a constant cost by 8, each within 0.5 % for a constant cost
+           and 1 % for a linear one. A linear cost grows by 64 for the walks
+           alone, less for the lower-order parts (the call, the node), which
+           the queue and the bare list have in slightly different measure;
+  work:    at N and at 8N the queue spends at most 1.5 times the bare list's
+           instructions for a constant cost (a call and an emptiness check
+           more per operation) and 1.06 times for a linear one, whose walk
+           over the keys is the bare list's: no second walk in an insert, no
+           second copy in a listing (a bare second pass over a listing's
+           copy, small beside formatting the keys, stays under the bound);
+  size:    for a linear cost, the bare list's own growth is above 48, so that
+           the walk outweighs the rest at the N chosen.
 
-A ratio within 3 % of that passes: at the N the checks use, the lower-order
-parts (a node's allocation, the extra digits of larger keys) move it by under
-2 %, in Debug and Release builds alike. The nearest wrong costs lie outside by a wide margin for N up to a few thousand:
-a constant cost becoming logarithmic gives 2 (1 + 1 / log2 N), linear gives
-4; a linear cost becoming n log n gives 4 (1 + 1 / log2 N), constant gives 2,
-quadratic 8; at N = 2048, 1 / log2 N is 9 %.
+The spread of 8 is what makes a logarithmic term show: an extra O(log n) loop
+per operation multiplies its share of the growth by log2(8N) / log2(N), 1.3
+at N = 1024, so a loop of a few instructions a step beside an insert's
+allocation moves the growth by 2 %; an O(n log n) listing shows alike against
+the bare list's linear one. A cost doubled at every size keeps every growth
+and shows as twice the work. At the chosen N the unmutated queue is within
+0.3 % of the bare list's growth, and at most 1.33 times its work for a constant cost and 1.04 for a linear
+one, in the Debug trees of g++ and clang++.
 """
 
 import os
@@ -24,40 +39,87 @@ import subprocess
 import sys
 import tempfile
 
-EXPECTED = {"constant": 2.0, "linear": 4.0}
-TOLERANCE = 0.03
+SPREAD = 8
+GROWTH_TOLERANCE = {"constant": 0.005, "linear": 0.01}
+WORK_LIMIT = {"constant": 1.5, "linear": 1.06}
+LINEAR_GROWTH_FLOOR = 48
+# Costs paid once, by whichever of the two comes first, are kept out: the
+# dynamic linker binds every symbol at start-up, not at the first call (of
+# operator new, say), and the C library's heap grows once, by enough for
+# every node, and never shrinks.
+QUIET_ENVIRONMENT = dict(
+    os.environ, LD_BIND_NOW="1",
+    GLIBC_TUNABLES="glibc.malloc.top_pad=67108864:glibc.malloc.trim_threshold=134217728")
 
 
-def instructions(program, kind, n, scratch):
-    """Instructions executed inside `operate` by one run of N operations."""
+def counts(program, kind, n, scratch):
+    """Instructions inside queueOperations and listOperations, for N."""
     out = os.path.join(scratch, f"callgrind.{n}.out")
     subprocess.run(
-        ["valgrind", "--quiet", "--tool=callgrind", "--toggle-collect=*operate*",
+        ["valgrind", "--quiet", "--tool=callgrind",
+         "--toggle-collect=*queueOperations*",
+         "--toggle-collect=*listOperations*",
          f"--callgrind-out-file={out}", program, kind, str(n)],
-        check=True, stdout=subprocess.DEVNULL)
+        check=True, stdout=subprocess.DEVNULL, env=QUIET_ENVIRONMENT)
+    # Each call from main is a `cfn=` line naming the callee (by its number
+    # once named), a `calls=` line, and a line whose second field is the
+    # call's inclusive cost, which is all that was collected inside it.
     with open(out, encoding="utf-8") as f:
-        for line in f:
-            if line.startswith("summary:"):
-                return int(line.split()[1])
-    sys.exit(f"{out} holds no summary line")
+        lines = f.read().splitlines()
+    names = {}
+    found = {"queueOperations": 0, "listOperations": 0}
+    for i, line in enumerate(lines):
+        if not line.startswith(("fn=", "cfn=")):
+            continue
+        number, _, name = line.partition("=")[2].partition(" ")
+        if name:
+            names[number] = name
+        if not line.startswith("cfn=") or i + 2 >= len(lines):
+            continue
+        if not lines[i + 1].startswith("calls="):
+            continue
+        for function in found:
+            if function in names.get(number, ""):
+                found[function] += int(lines[i + 2].split()[1])
+    if not all(found.values()):
+        sys.exit(f"{out}: no cost counted for {found}")
+    return found["queueOperations"], found["listOperations"]
 
 
 def main():
-    if len(sys.argv) != 5 or sys.argv[3] not in EXPECTED:
+    if len(sys.argv) != 5 or sys.argv[3] not in GROWTH_TOLERANCE:
         sys.exit(__doc__)
     program, kind, cost, n = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     with tempfile.TemporaryDirectory() as scratch:
-        once = instructions(program, kind, n, scratch)
-        twice = instructions(program, kind, 2 * n, scratch)
-    if once <= 0:
-        sys.exit(f"{kind}: no instructions counted for {n} operations")
-    ratio = twice / once
-    expected = EXPECTED[cost]
-    print(f"{kind}: {once} instructions for {n} operations, {twice} for "
-          f"{2 * n}: ratio {ratio:.3f}, {cost} cost per operation gives {expected}")
-    if abs(ratio - expected) > TOLERANCE * expected:
-        sys.exit(f"{kind}: the ratio {ratio:.3f} is not within "
-                 f"{TOLERANCE:.0%} of {expected}: not a {cost} cost per operation")
+        queue_n, list_n = counts(program, kind, n, scratch)
+        queue_8n, list_8n = counts(program, kind, SPREAD * n, scratch)
+    queue_growth = queue_8n / queue_n
+    list_growth = list_8n / list_n
+    print(f"{kind}: the queue {queue_n} instructions for {n} operations and "
+          f"{queue_8n} for {SPREAD * n} (growth {queue_growth:.4f}); the bare "
+          f"list {list_n} and {list_8n} (growth {list_growth:.4f}); work "
+          f"{queue_n / list_n:.3f} and {queue_8n / list_8n:.3f} times the "
+          f"bare list's")
+    tolerance = GROWTH_TOLERANCE[cost]
+    failures = []
+    if abs(queue_growth / list_growth - 1) > tolerance:
+        failures.append(f"the queue's growth {queue_growth:.4f} is not within "
+                        f"{tolerance:.1%} of the bare list's {list_growth:.4f}")
+    if cost == "constant" and abs(queue_growth / SPREAD - 1) > tolerance:
+        failures.append(f"the growth {queue_growth:.4f} is not within "
+                        f"{tolerance:.1%} of {SPREAD}: not a constant cost")
+    if cost == "linear" and list_growth <= LINEAR_GROWTH_FLOOR:
+        failures.append(f"the bare list's growth {list_growth:.4f} is not above "
+                        f"{LINEAR_GROWTH_FLOOR}: N is too small to show a walk")
+    for size, queue, bare in ((n, queue_n, list_n), (SPREAD * n, queue_8n, list_8n)):
+        if queue > WORK_LIMIT[cost] * bare:
+            failures.append(f"at {size} operations the queue does "
+                            f"{queue / bare:.3f} times the bare list's work, "
+                            f"more than {WORK_LIMIT[cost]}")
+    for failure in failures:
+        print(f"{kind}: {failure}", file=sys.stderr)
+    if failures:
+        sys.exit(1)
 
 
 if __name__ == "__main__":
