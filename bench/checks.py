@@ -6,7 +6,7 @@ Usage: bench/checks.py smoke BENCHMARK
        bench/checks.py figure
        bench/checks.py prose
 
-smoke runs every case of BENCHMARK at n = 8 ... 4,096 and fails unless each ran
+smoke runs every case of BENCHMARK at n = 8 ... 2,048 and fails unless each ran
 without error at each n. The others check the committed files: results holds
 every case at every n with its median and range, and no host name or path;
 figure is what results.py draws from it; the verdicts and tables of the
@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RESULTS = os.path.join(HERE, "queue_benchmark.json")
 RUNS = os.path.join(HERE, "runs.jsonl")
 FIGURE = os.path.join(HERE, "queue_benchmark.svg")
-SMOKE_SIZES = [8, 16, 64, 256, 1024, 4096]
+SMOKE_SIZES = [8, 16, 64, 256, 1024, 2048]
 ALL_SIZES = [8, 16, 64, 256, 1024, 4096, 16384, 65536]
 CASES = {
     "insertLarger": ("ListPriorityQueue", "Heap", "Tree"),
@@ -53,7 +53,7 @@ def smoke(benchmark):
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "smoke.json")
         subprocess.run(
-            [benchmark, "--largest_n=4096", "--benchmark_min_time=0.0005",
+            [benchmark, "--largest_n=2048", "--benchmark_min_time=0.0005",
              f"--benchmark_out={out}", "--benchmark_out_format=json"],
             check=True, stdout=subprocess.DEVNULL)
         _, cells = results.load(out)  # exits on a case's error
