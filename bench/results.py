@@ -341,8 +341,8 @@ def verdict(path, runs_path, short):
             f" {size(small)} keys, {t('insertLarger', HEAP, large)} against"
             f" {t('insertLarger', LIST, large)} and {t('insertRandom', HEAP, large)} against"
             f" {t('insertRandom', LIST, large)} at {size(large)}.",
-            f"- **The list is quicker only where new keys arrive at the front and the minimum is"
-            f" removed, in large queues.** Its new-minimum insert and its `removeMin` vary by at"
+            f"- **The list beats the heap only where new keys arrive at the front and the minimum"
+            f" is removed, in large queues.** Its new-minimum insert and its `removeMin` vary by at"
             f" most {ins['flat']} and {rem['flat']} from {size(small)} to {size(large)} keys, where"
             f" the heap's grow {ins['climb']} and {rem['climb']} times or more."
             f" The list's new-minimum insert was quicker than the heap's from {ins['above']} keys"
@@ -358,8 +358,9 @@ def verdict(path, runs_path, short):
             f" {ins['tree']} of its time, `removeMin` {rem['tree_from']}, at most {rem['tree']}.",
             f"- **A small queue that needs what only the list gives** (stable references,"
             f" insertion order among equal keys, an ordered listing: see"
-            f" [Why a sorted list](../README.md#why-a-sorted-list)) pays little for its walk:"
-            f" {t('insertLarger', LIST, 64)} to the back of 64 keys.",
+            f" [Why a sorted list](../README.md#why-a-sorted-list)) pays for its walk:"
+            f" {t('insertLarger', LIST, 64)} to the back of 64 keys, where the heap takes"
+            f" {t('insertLarger', HEAP, 64)}.",
             f"- **A long-lived list walks slower**, once its nodes have scattered in memory: an"
             f" insertion at the back of a fresh list was quicker than of one whose nodes lie in"
             f" shuffled order {sizes_from(scattered)}, taking at most"
