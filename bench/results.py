@@ -9,8 +9,9 @@ Usage: bench/results.py tidy RESULTS.json
 
 RESULTS.json is the benchmark's JSON output with repetitions and aggregates
 (or one run of each case). `tidy` drops the host name and the program's path
-from its context, and the aggregates but the median, min and max, in place. `summary` prints one run's load average and
-medians as a line of RUNS.json, the runs the verdict rests on. `figure` draws
+from its context, and the aggregates but the median, min and max, in place.
+`summary` prints one run's date, load average and medians as a line of
+RUNS.json, the runs the verdict rests on. `figure` draws
 the medians with the range of the repetitions; `tables` prints them; `verdict`
 prints the conclusions that hold in every run of RUNS.json, with the margin
 by which the least of them held, and the magnitudes of RESULTS.json.
