@@ -275,7 +275,7 @@ def verdict(path, runs_path, short):
         return "at every size measured" if n == ns[0] else f"from {size(n)} keys up"
 
     loads = ", ".join(f"{r['load_avg'][0]:.1f}" for r in runs.runs)
-    count = ["", "one", "two", "three", "four", "five"][len(runs.runs)]
+    count = ["", "one", "two", "three", "four", "five", "six", "seven", "eight"][len(runs.runs)]
     small, large = ns[0], ns[-1]
 
     walks = {}
@@ -345,7 +345,7 @@ def verdict(path, runs_path, short):
             f"- **The list beats the heap only where new keys arrive at the front and the minimum"
             f" is removed, in large queues.** Its new-minimum insert and its `removeMin` vary by at"
             f" most {ins['flat']} and {rem['flat']} from {size(small)} to {size(large)} keys, where"
-            f" the heap's grow {ins['climb']} and {rem['climb']} times or more."
+            f" the heap's grow {both(ins['climb'], rem['climb'])} times or more."
             f" The list's new-minimum insert was quicker than the heap's from {ins['above']} keys"
             f" up, taking at most {ins['over']} of its time, and the heap's up to {ins['below']}"
             f" keys, taking at most {ins['under']}; the list's `removeMin` from {rem['above']} keys"
