@@ -5,11 +5,17 @@
 // history, and read what they return. The queue's cases are fitted to the
 // costs its header promises, but for the one whose nodes lie in shuffled
 // order; the heap's and the tree's to whichever curve fits them best.
+//
+// Google Benchmark's own flags run it; one flag of its own, --largest_n=N,
+// stops the sizes at N (from 8 to 65,536), for a quick run of every case.
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -18,6 +24,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -28,7 +35,23 @@
 #include "ListPriorityQueue.h"
 #include "null_buf.h"
 
+// AddressSanitizer's allocator holds freed chunks back before reusing them, so
+// the nodes of the shuffled case are not shuffled under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define LISTPRIORITYQUEUE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LISTPRIORITYQUEUE_ASAN 1
+#endif
+#endif
+
 namespace {
+
+#ifdef LISTPRIORITYQUEUE_ASAN
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 using Heap = std::priority_queue<int, std::vector<int>, std::greater<int>>;
 using Tree = std::multiset<int>;
@@ -245,8 +268,11 @@ std::vector<Q> freshQueues(std::size_t count, std::size_t n) {
 // are freed in shuffled order just before the queues take them; nothing in
 // between may ask for a large block, which would merge the freed chunks again.
 // Returns no queues unless under one list step in eight, from a key to the
-// next, stays within a cache line: an allocator other than glibc's (such as
-// AddressSanitizer's) may not hand the chunks back that way.
+// next, stays within a cache line: an allocator other than glibc's may not
+// hand the chunks back that way. Under AddressSanitizer, which does not, the
+// queues are returned as its allocator laid them out: the case then runs the
+// same operations and restores on unshuffled nodes, and its times, like every
+// sanitized time, mean nothing.
 std::vector<ListPriorityQueue> scatteredQueues(std::size_t count,
                                                std::size_t n) {
   std::vector<ListPriorityQueue> queues(count);
@@ -271,7 +297,7 @@ std::vector<ListPriorityQueue> scatteredQueues(std::size_t count,
       previousNode = node;
     }
   }
-  if (8 * nearSteps >= count * (n - 1)) {
+  if (!kAddressSanitizer && 8 * nearSteps >= count * (n - 1)) {
     queues.clear();
   }
   return queues;
@@ -437,25 +463,6 @@ void print(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-  b->RangeMultiplier(4)->Range(8, 1 << 16);
-}
-
-// The queue's costs are the ones its header promises; the peers' are fitted
-// freely, since they are what the comparison shows.
-void linear(benchmark::internal::Benchmark* b) {
-  sizes(b);
-  b->Complexity(benchmark::oN);
-}
-void constant(benchmark::internal::Benchmark* b) {
-  sizes(b);
-  b->Complexity(benchmark::o1);
-}
-void bestFit(benchmark::internal::Benchmark* b) {
-  sizes(b);
-  b->Complexity();
-}
-
 // The compiler that built the timed code, with its version, for the results'
 // context: Google Benchmark records only how its own library was built.
 std::string compiler() {
@@ -472,27 +479,51 @@ std::string compiler() {
   return name;
 }
 
-} // namespace
+// The spread of a case's repetitions, beside Google Benchmark's mean, median
+// and standard deviation.
+double minOf(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+double maxOf(const std::vector<double>& v) {
+  return *std::max_element(v.begin(), v.end());
+}
 
-BENCHMARK_TEMPLATE(insertLarger, ListPriorityQueue)->Apply(linear);
-BENCHMARK_TEMPLATE(insertLarger, Heap)->Apply(bestFit);
-BENCHMARK_TEMPLATE(insertLarger, Tree)->Apply(bestFit);
-// No Big-O: a step along the list costs more each time the shuffled nodes
-// outgrow another cache, which no single Big-O describes.
-BENCHMARK(insertLargerScattered)->Apply(sizes);
-BENCHMARK_TEMPLATE(insertSmaller, ListPriorityQueue)->Apply(constant);
-BENCHMARK_TEMPLATE(insertSmaller, Heap)->Apply(bestFit);
-BENCHMARK_TEMPLATE(insertSmaller, Tree)->Apply(bestFit);
-BENCHMARK_TEMPLATE(insertRandom, ListPriorityQueue)->Apply(linear);
-BENCHMARK_TEMPLATE(insertRandom, Heap)->Apply(bestFit);
-BENCHMARK_TEMPLATE(insertRandom, Tree)->Apply(bestFit);
-BENCHMARK_TEMPLATE(min, ListPriorityQueue)->Apply(constant);
-BENCHMARK_TEMPLATE(min, Heap)->Apply(bestFit);
-BENCHMARK_TEMPLATE(min, Tree)->Apply(bestFit);
-BENCHMARK_TEMPLATE(removeMin, ListPriorityQueue)->Apply(constant);
-BENCHMARK_TEMPLATE(removeMin, Heap)->Apply(bestFit);
-BENCHMARK_TEMPLATE(removeMin, Tree)->Apply(bestFit);
-BENCHMARK(print)->Apply(linear);
+// Every case, named OPERATION/STRUCTURE, with the cost it is fitted to: the
+// queue's the one its header promises, the peers' whichever curve Google
+// Benchmark finds closest, since their costs are what the comparison shows.
+// The shuffled case has none: a step along its list costs more each time the
+// shuffled nodes outgrow another cache, which no single curve describes.
+struct Case {
+  const char* name;
+  void (*run)(benchmark::State&);
+  benchmark::BigO fit;
+};
+
+// Takes --largest_n=N out of the arguments; 65,536 without it. Returns 0 for
+// a value that is no whole number from 8 to 65,536.
+std::int64_t takeLargestN(int& argc, char** argv) {
+  constexpr std::string_view flag = "--largest_n=";
+  std::int64_t largest = 1 << 16;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.substr(0, flag.size()) == flag) {
+      const std::string value(arg.substr(flag.size()));
+      char* end = nullptr;
+      largest = std::strtoll(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || largest < 8 || largest > (1 << 16)) {
+        return 0;
+      }
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return largest;
+}
+
+} // namespace
 
 // Memory that free() takes back stays with the process, and large blocks come
 // from the same heap as small ones: otherwise a case that grows the heap
@@ -503,6 +534,43 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("compiler", compiler());
   // The timed code's build type, as bench/CMakeLists.txt defines it.
   benchmark::AddCustomContext("build_type", LISTPRIORITYQUEUE_BUILD_TYPE);
+  const std::int64_t largestN = takeLargestN(argc, argv);
+  if (largestN == 0) {
+    std::fputs("--largest_n takes a whole number from 8 to 65536\n", stderr);
+    return 1;
+  }
+  const std::array<Case, 17> cases{{
+      {"insertLarger/ListPriorityQueue", insertLarger<ListPriorityQueue>,
+       benchmark::oN},
+      {"insertLarger/Heap", insertLarger<Heap>, benchmark::oAuto},
+      {"insertLarger/Tree", insertLarger<Tree>, benchmark::oAuto},
+      {"insertLargerShuffled/ListPriorityQueue", insertLargerScattered,
+       benchmark::oNone},
+      {"insertSmaller/ListPriorityQueue", insertSmaller<ListPriorityQueue>,
+       benchmark::o1},
+      {"insertSmaller/Heap", insertSmaller<Heap>, benchmark::oAuto},
+      {"insertSmaller/Tree", insertSmaller<Tree>, benchmark::oAuto},
+      {"insertRandom/ListPriorityQueue", insertRandom<ListPriorityQueue>,
+       benchmark::oN},
+      {"insertRandom/Heap", insertRandom<Heap>, benchmark::oAuto},
+      {"insertRandom/Tree", insertRandom<Tree>, benchmark::oAuto},
+      {"min/ListPriorityQueue", min<ListPriorityQueue>, benchmark::o1},
+      {"min/Heap", min<Heap>, benchmark::oAuto},
+      {"min/Tree", min<Tree>, benchmark::oAuto},
+      {"removeMin/ListPriorityQueue", removeMin<ListPriorityQueue>,
+       benchmark::o1},
+      {"removeMin/Heap", removeMin<Heap>, benchmark::oAuto},
+      {"removeMin/Tree", removeMin<Tree>, benchmark::oAuto},
+      {"print/ListPriorityQueue", print, benchmark::oN},
+  }};
+  for (const Case& c : cases) {
+    benchmark::RegisterBenchmark(c.name, c.run)
+        ->RangeMultiplier(4)
+        ->Range(8, largestN)
+        ->Complexity(c.fit)
+        ->ComputeStatistics("min", minOf)
+        ->ComputeStatistics("max", maxOf);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
