@@ -359,7 +359,7 @@ def verdict(path, runs_path, short):
             f" {ins['tree']} of its time, `removeMin` {rem['tree_from']}, at most {rem['tree']}.",
             f"- **A small queue that needs what only the list gives** (stable references,"
             f" insertion order among equal keys, an ordered listing: see"
-            f" [Why a sorted list](../README.md#why-a-sorted-list)) pays for its walk:"
+            f" [The class](../README.md#the-class)) pays for its walk:"
             f" {t('insertLarger', LIST, 64)} to the back of 64 keys, where the heap takes"
             f" {t('insertLarger', HEAP, 64)}.",
             f"- **A long-lived list walks slower**, once its nodes have scattered in memory: an"
