@@ -1,25 +1,44 @@
 #!/usr/bin/python3
 """Checks that every check of a tree has a label and none can skip.
 
-Usage: test_properties.py CTEST BUILD CONFIG
+Usage: test_properties.py CTEST BUILD CONFIG HACKING
 
 A check passes or fails: none may turn an exit status or its output into a
 skip, nor be disabled. GoogleTest's discovered cases carry CMake's own
 pattern for GTEST_SKIP(), which no case of ours calls; any other pattern or
-status fails.
+status fails. A check passes on its exit status: WILL_FAIL, or a
+PASS_REGULAR_EXPRESSION (under which CTest ignores the status), would let it
+pass whatever it found, so only the checks named below, which judge a
+command's message, may set one. The tree's labels are exactly those of
+HACKING's table, so that no label vanishes unnoticed.
 """
 
 import json
+import re
 import subprocess
 import sys
 
 GTEST_SKIPPED = "\\[  SKIPPED \\]"
+JUDGED_BY_OUTPUT = {
+    "install.debian-version",
+    "install.refuses-version-2",
+    "install.refuses-version-0.1",
+}
+
+
+def documented_labels(hacking):
+    with open(hacking, encoding="utf-8") as f:
+        text = f.read()
+    section = re.search(r"^## Labels\n(.*?)^## ", text, re.S | re.M)
+    if not section:
+        sys.exit(f"{hacking}: no Labels section")
+    return set(re.findall(r"^\| `([^`]+)` \|", section.group(1), re.M))
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    ctest, build, config = sys.argv[1:]
+    ctest, build, config, hacking = sys.argv[1:]
     listing = subprocess.run(
         [ctest, "--test-dir", build, "-C", config, "--show-only=json-v1"],
         check=True, capture_output=True, text=True).stdout
@@ -27,20 +46,30 @@ def main():
     if not tests:
         sys.exit(f"{build} registers no checks")
     faults = []
+    labels = set()
     for test in tests:
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         name = test["name"]
         if not properties.get("LABELS"):
             faults.append(f"{name} has no label")
+        labels.update(properties.get("LABELS", []))
         for skip in ("SKIP_RETURN_CODE", "DISABLED"):
             if skip in properties:
                 faults.append(f"{name} sets {skip} {properties[skip]}")
         pattern = properties.get("SKIP_REGULAR_EXPRESSION")
         if pattern and pattern != [GTEST_SKIPPED]:
             faults.append(f"{name} skips on output matching {pattern}")
+        if properties.get("WILL_FAIL"):
+            faults.append(f"{name} sets WILL_FAIL")
+        if "PASS_REGULAR_EXPRESSION" in properties and name not in JUDGED_BY_OUTPUT:
+            faults.append(f"{name} passes on its output, whatever its exit status")
+    documented = documented_labels(hacking)
+    if labels != documented:
+        faults.append(f"labels {sorted(labels - documented)} are not in {hacking}'s table,"
+                      f" {sorted(documented - labels)} of its table have no check here")
     if faults:
         sys.exit("\n".join(faults))
-    print(f"{len(tests)} checks, each labelled, none able to skip")
+    print(f"{len(tests)} checks, each labelled with a label {hacking} names, none able to skip")
 
 
 if __name__ == "__main__":
