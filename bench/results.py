@@ -282,7 +282,9 @@ def verdict(path, runs_path, short):
     for op in ("insertLarger", "insertRandom"):
         if runs.up_to_n((op, HEAP), (op, LIST)) != large:
             sys.exit(f"{op}: the heap is not quicker at every n in every run")
-        walks[op] = share(runs.margin((op, HEAP), (op, LIST), ns))
+        walks[op] = runs.margin((op, HEAP), (op, LIST), ns)
+    walked = share(max(walks.values()))
+    walks = {op: share(ratio) for op, ratio in walks.items()}
 
     fronts = {}
     for op in ("insertSmaller", "removeMin"):
@@ -297,7 +299,9 @@ def verdict(path, runs_path, short):
             over=share(runs.margin(lst, heap, [n for n in ns if n >= above])),
             under=share(runs.margin(heap, lst, [n for n in ns if n <= below])),
             flat=f"{math.ceil(100 * runs.flatness(lst))} %",
-            climb=f"{math.floor(10 * runs.growth(heap)) / 10:.1f}",
+            # Whole times only: the least growth seen, rounded down, leaves a
+            # margin for a rerun's noise.
+            climb=f"{math.floor(runs.growth(heap))}",
         )
     ins, rem = fronts["insertSmaller"], fronts["removeMin"]
 
@@ -313,7 +317,7 @@ def verdict(path, runs_path, short):
             f" were quicker than the heap's (each median at most {share(QUICKER)} of the other's)"
             f" from {above} keys up, and the heap's up to {below} keys. Every other insertion walks"
             f" the list: the heap's"
-            f" was quicker at every size measured, taking at most {walks['insertRandom']} of the"
+            f" was quicker at every size measured, taking at most {walked} of the"
             f" list's time. At {size(large)} keys, in the committed run, the list's new minimum"
             f" took {t('insertSmaller', LIST, large)} against the heap's"
             f" {t('insertSmaller', HEAP, large)}, its walk to the back"
