@@ -125,7 +125,7 @@ int installFilter() {
 }
 
 // One byte with room for one descriptor beside it, as SCM_RIGHTS carries it.
-// The header points into the object itself, so it is never copied.
+// The header points into the object itself, so it is never copied or moved.
 struct DescriptorMessage {
   char byte = 0;
   iovec part{&byte, 1};
@@ -138,8 +138,11 @@ struct DescriptorMessage {
     message.msg_control = control;
     message.msg_controllen = sizeof control;
   }
+  ~DescriptorMessage() = default;
   DescriptorMessage(const DescriptorMessage&) = delete;
   DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+  DescriptorMessage(DescriptorMessage&&) = delete;
+  DescriptorMessage& operator=(DescriptorMessage&&) = delete;
 };
 
 // Returns false if it could not be sent.
