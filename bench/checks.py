@@ -114,9 +114,9 @@ def prose():
         (readme, "<!-- bench/results.py verdict --short bench/queue_benchmark.json bench/runs.jsonl -->",
          results.verdict(RESULTS, RUNS, short=True)),
     ]
-    commands = [benchmark_commands(p) for p in (bench_readme, readme)]
-    if any(len(c) != 1 for c in commands) or commands[0] != commands[1]:
-        fail("README.md and bench/README.md do not each show the one benchmark command")
+    # The command is the README's alone; bench/README.md links to it.
+    if len(benchmark_commands(readme)) != 1 or benchmark_commands(bench_readme):
+        fail("README.md does not show the one benchmark command, or bench/README.md repeats it")
     for path, marker, printed in blocks:
         written = between(path, marker)
         if written != printed:

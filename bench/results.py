@@ -20,6 +20,7 @@ by which the least of them held, and the magnitudes of RESULTS.json.
 import json
 import math
 import sys
+import textwrap
 
 OPERATIONS = {
     "insertLarger": "insert, larger than all",
@@ -256,7 +257,23 @@ class Runs:
         )
 
 
+def wrapped(text):
+    """Markdown paragraphs and list items filled to 79 columns, as the documents are."""
+
+    def fill(paragraph):
+        indent = "  " if paragraph.startswith("- ") else ""
+        return textwrap.fill(
+            paragraph, 79, subsequent_indent=indent, break_long_words=False, break_on_hyphens=False
+        )
+
+    return "\n".join(fill(p) if p else p for p in text.split("\n"))
+
+
 def verdict(path, runs_path, short):
+    return wrapped(verdict_text(path, runs_path, short))
+
+
+def verdict_text(path, runs_path, short):
     context, cells = load(path)
     runs = Runs(runs_path)
     ns = runs.ns
