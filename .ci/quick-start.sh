@@ -22,7 +22,7 @@ command_of() { # README NAME
 # as a process of its own, so that its first failure ends it.
 steps() { # SOURCES.tar RESULTS
   local results=$2 golden=tests/transcript.golden line
-  mkdir -p /root/ListPriorityQueue && cd /root/ListPriorityQueue
+  mkdir -p "${HOME:?}/ListPriorityQueue" && cd "$HOME/ListPriorityQueue" # a newcomer's checkout
   tar -xf "$1"
   run() { # NAME: the README's line NAME, its output in RESULTS/NAME.log
     line=$(command_of README.md "$1")
