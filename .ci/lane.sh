@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# One release's CI lane, in a fresh minimal testbed of that release made by
+# mmdebstrap and entered with mount and PID namespaces of its own (pivot_root,
+# not chroot, so that the user namespaces of Debian's tools work inside):
+#   1. the README's quick start, its four lines as written, taken by their
+#      markers: the demonstration writes tests/transcript.golden's bytes with
+#      only the build set-up installed, and the test line passes every check
+#      with none skipped;
+#   2. every other developer tree and release with that release's compilers,
+#      and the README's test command again from a path with a space and a
+#      letter beyond ASCII with a multi-config generator;
+#   3. the Debian packages built and judged by that release's own tools.
+# Usage: .ci/lane.sh SUITE RESULTS [SLOTS]   from a checkout, as root: tests
+#        HEAD, as committed; SLOTS steps run side by side (default 1)
+#        lane.sh inside SUITE SLOTS            in the testbed
+set -euo pipefail
+
+# The release's name as the documents use it.
+release_of() { # SUITE
+  case $1 in
+  bookworm) echo "Debian 12" ;;
+  trixie) echo "Debian 13" ;;
+  sid | unstable) echo "Debian unstable" ;;
+  *) echo "no documented release is called $1" >&2 && return 1 ;;
+  esac
+}
+
+# The one-line command that follows `<!-- quick-start: NAME -->` in a ```sh
+# block of its own.
+command_of() { # README NAME
+  awk -v marker="<!-- quick-start: $2 -->" '
+    $0 == marker { getline fence; getline command; getline end
+      if (fence == "```sh" && end == "```" && command != "") { print command; found = 1 }
+      exit }
+    END { exit !found }' "$1" || { echo "$1: no one-line sh block after the $2 marker" >&2; return 1; }
+}
+
+# Steps run in the background, at most SLOTS at a time, each logged (through
+# a pipe, as autopkgtest reopens its output); `await` fails if any failed.
+pids=()
+step() { # NAME COMMAND...
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+  { "${@:2}" 2>&1 | cat >"$results/$1.log" && echo "== passed: $suite $1"; } ||
+    { tail -n 150 "$results/$1.log"; echo "== FAILED: $suite $1"; exit 1; } &
+  pids+=($!)
+}
+await() {
+  local pid status=0
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  pids=() && return "$status"
+}
+fail() { echo "$suite: $*" && exit 1; }
+
+# 1. The quick start, as a newcomer runs it: a checkout in their home, each
+# line a process of its own, so that its first failure ends it.
+quick_start() {
+  local golden=tests/transcript.golden line
+  cd "$checkout"
+  run() { # NAME: the README's line NAME, its output in RESULTS/NAME.log
+    line=$(command_of README.md "$1")
+    echo "== $suite $1: $line"
+    bash -euo pipefail -c "$line" </dev/null >"$results/$1.log" 2>&1 ||
+      { tail -n 100 "$results/$1.log"; fail "the quick start's $1 line failed"; }
+  }
+  run build-setup
+  run build
+  tail -c "$(stat -c %s "$golden")" "$results/build.log" | cmp - "$golden"
+  build/default/ListPriorityQueue | cmp - "$golden"
+  echo "$suite: the demonstration wrote $golden's bytes, twice (${SECONDS} s)"
+  run test-setup
+  run test
+  ! grep -E 'Skipped|Not Run' "$results/test.log" || fail "the quick start's test line skipped checks"
+  grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/test.log"
+  echo "$suite: the quick start passed, every check, none skipped (${SECONDS} s)"
+}
+
+inside() {
+  suite=$1 slots=$2 release=$(release_of "$1")
+  results=/root/results checkout=$HOME/ListPriorityQueue scratch=/root/scratch
+  mkdir -p "$results" "$checkout" "$scratch"
+  tar -C "$checkout" -xf /root/sources.tar
+  SECONDS=0
+  quick_start
+
+  # CI's own tools: the compilers and generators of its trees, Debian's
+  # packaging and testbed tools. Unshare testbeds map root's ids.
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    clang clang-tidy ninja-build build-essential debhelper fakeroot lintian devscripts blhc \
+    autopkgtest mmdebstrap uidmap arch-test reprotest disorderfs faketime diffoscope-minimal \
+    piuparts sbuild ca-certificates >"$results/ci-tools.log" 2>&1 ||
+    { tail -n 50 "$results/ci-tools.log"; fail "CI's tools do not install"; }
+  for ids in /etc/subuid /etc/subgid; do
+    grep -q '^root:' "$ids" 2>/dev/null || echo root:1000000000:65536 >>"$ids"
+  done
+  local apt_options=()
+  [ "$suite" != sid ] || apt_options=(--aptopt='Acquire::Check-Valid-Until "false"')
+
+  # 2. The developer trees beside dev, which the quick start built; the
+  # README's test command from an awkward path with Ninja Multi-Config.
+  local trees=(dev-clang sanitize tidy) preset elsewhere="$scratch/clone ü"
+  cd "$checkout"
+  for preset in "${trees[@]}" release; do step "$preset" cmake --workflow --preset "$preset" --fresh; done
+  mkdir -p "$elsewhere" && tar -C "$elsewhere" -xf /root/sources.tar
+  step elsewhere env -C "$elsewhere" CMAKE_GENERATOR="Ninja Multi-Config" cmake --workflow --preset dev
+
+  # 3. The packages, built the BUILDING.md way after the dev preset has left
+  # build/ in the checkout; binaries again from a path with a space and a
+  # letter beyond ASCII (dpkg maps no such build path out of the debugging
+  # information, so that build is not compared). Clean tarballs of the release.
+  unset DEB_BUILD_OPTIONS # the package builds run their tests
+  local out=$scratch/packages version arch
+  version=$(dpkg-parsechangelog -S Version) arch=$(dpkg --print-architecture)
+  local dsc=$out/listpriorityqueue_$version.dsc
+  local debs=("$out/listpriorityqueue_${version}_$arch.deb" "$out/liblistpriorityqueue-dev_${version}_$arch.deb")
+  mkdir -p "$out/listpriorityqueue" "$scratch/packages ü/listpriorityqueue"
+  tar -C "$out/listpriorityqueue" -xf /root/sources.tar
+  tar -C "$scratch/packages ü/listpriorityqueue" -xf /root/sources.tar
+  cmake -S "$out/listpriorityqueue" --preset dev >/dev/null
+  step package env -C "$out/listpriorityqueue" dpkg-buildpackage -us -uc
+  step package-elsewhere env -C "$scratch/packages ü/listpriorityqueue" dpkg-buildpackage -us -uc -b
+  step apt-tarball mmdebstrap --variant=apt --mode=unshare "${apt_options[@]}" "$suite" "$scratch/apt.tar"
+  step minbase-tarball mmdebstrap --variant=minbase --mode=unshare "${apt_options[@]}" "$suite" "$scratch/minbase.tar.gz"
+  await
+
+  # Every developer tree registers the same checks, whatever its compiler,
+  # sanitizers or generator; each test preset runs its whole tree, but that
+  # the sanitize preset leaves out valgrind's checks, which cannot run
+  # sanitized programs.
+  checks() { ctest --test-dir "$@" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
+  checks build/dev >"$scratch/dev.checks"
+  [ -s "$scratch/dev.checks" ] || fail "build/dev registers no checks"
+  local tree left_out
+  for tree in "${trees[@]}" elsewhere; do
+    if [ "$tree" = elsewhere ]; then checks "$elsewhere/build/dev" -C Debug; else checks "build/$tree"; fi |
+      diff "$scratch/dev.checks" - || fail "the $tree tree's checks differ from dev's (< dev, > $tree)"
+  done
+  for preset in dev dev-clang sanitize; do
+    left_out=$(ctest --preset "$preset" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | comm -23 <(checks "build/$preset") -)
+    [ "$preset" != sanitize ] || left_out=$(grep -vE '^(memcheck|complexity)\.' <<<"$left_out" || true)
+    [ -z "$left_out" ] || fail "$(printf 'the %s test preset leaves out:\n%s' "$preset" "$left_out")"
+  done
+  tar -tf "$out/listpriorityqueue_$version.tar.xz" >"$scratch/source.list"
+  ! grep /build/ "$scratch/source.list" || fail "a build tree in the source package"
+
+  # The release's judges: the installed packages' tests in a clean testbed;
+  # install, removal and purge; a clean-chroot build and an arm64 cross build
+  # (without the tests, so without GoogleTest); reprotest with every variation
+  # it can make here, the time always faked (user_group needs sudo and a
+  # second user); lintian, with every tag shown; blhc on the build log,
+  # immediate binding included.
+  local sbuild=(sbuild --chroot-mode=unshare --chroot="$scratch/apt.tar" --dist="$suite" -j4
+    --no-run-lintian --no-run-piuparts --no-run-autopkgtest --no-source-only-changes)
+  mkdir "$scratch/native" "$scratch/arm64" "$scratch/reprotest"
+  step autopkgtest autopkgtest -U "${debs[@]}" "$dsc" -- unshare --tarball "$scratch/apt.tar"
+  step piuparts piuparts -d "$suite" --basetgz="$scratch/minbase.tar.gz" "${debs[@]}"
+  step clean-build "${sbuild[@]}" --build-dir="$scratch/native" "$dsc"
+  step cross-build "${sbuild[@]}" --build-dir="$scratch/arm64" --host=arm64 --profiles=cross,nocheck "$dsc"
+  step reprotest env -C "$scratch/reprotest" reprotest --vary=-user_group,time.faketimes+=+373days "$dsc" -- null
+  step lintian lintian --allow-root --pedantic --display-info --display-experimental \
+    "$out/listpriorityqueue_${version}_$arch.changes"
+  step blhc blhc --bindnow "$results/package.log"
+  step hardening /usr/bin/python3 "$checkout/tests/hardening/hardening_report.py" \
+    "$checkout/BUILDING.md" "${debs[0]}"
+  await
+
+  # lintian shows the tags BUILDING.md names for this release, and no other.
+  local shown named
+  shown=$(sed -nE 's/^[EWIPX]: [^ ]+( source)?: ([^ ]+).*/\2/p' "$results/lintian.log" | sort -u)
+  named=$(awk -F'|' -v release="$release" '
+    /^<!-- per-release: lintian -->$/ { table = 1; next }
+    table && !/^\|/ && seen { exit }
+    table && /^\|/ { seen = 1; gsub(/^ +| +$/, "", $2); gsub(/[ `]/, "", $3)
+      if ($2 == release || $2 == "every release") print $3 }' "$checkout/BUILDING.md" | sort -u)
+  [ "$shown" = "$named" ] ||
+    fail "$(printf 'lintian shows other tags than BUILDING.md names for %s (< named, > shown):\n%s' \
+      "$release" "$(diff <(echo "$named") <(echo "$shown") || true)")"
+  for deb in "$out"/*.deb; do cmp "$deb" "$scratch/native/${deb##*/}"; done
+  dpkg-deb -x "$scratch/arm64/listpriorityqueue_${version}_arm64.deb" "$scratch/arm64/unpacked"
+  readelf -h "$scratch/arm64/unpacked/usr/bin/ListPriorityQueue" | grep -E 'Machine: +AArch64' ||
+    fail "the cross-built program is not AArch64"
+  # Both package builds ran the unit and end-to-end tests.
+  local log ran
+  for log in "$results/package.log" "$scratch/native/listpriorityqueue_${version}_$arch.build"; do
+    for ran in 'Keys/Ordering.* Passed' 'transcript\.plain .* Passed'; do
+      grep -qE "$ran" "$log" || fail "$log shows no test $ran"
+    done
+  done
+  echo "== passed: $suite, all of it (${SECONDS} s)"
+}
+
+if [ "${1:-}" = inside ]; then
+  inside "$2" "$3"
+  exit
+fi
+
+suite=${1:?usage: .ci/lane.sh SUITE RESULTS [SLOTS]} results=${2:?usage: .ci/lane.sh SUITE RESULTS [SLOTS]}
+slots=${3:-1}
+release_of "$suite" >/dev/null
+cd "$(dirname "$0")/.."
+mkdir -p "$results"
+testbed=$(mktemp -d "${TMPDIR:-/var/tmp}/lane-$suite.XXXXXX")
+trap 'rm -rf --one-file-system "$testbed"' EXIT
+options=()
+[ "$suite" != sid ] || options=(--aptopt='Acquire::Check-Valid-Until "false"')
+mmdebstrap --variant=minbase --mode=root "${options[@]}" "$suite" "$testbed/root" >"$results/testbed.log" 2>&1 ||
+  { tail -n 30 "$results/testbed.log"; echo "no $suite testbed"; exit 1; }
+# The testbed gets what is committed, as a newcomer's checkout would hold.
+git archive --format=tar HEAD >"$testbed/root/root/sources.tar"
+cp .ci/lane.sh "$testbed/root/root/lane.sh"
+status=0
+bash .ci/enter.sh "$testbed/root" bash /root/lane.sh inside "$suite" "$slots" || status=$?
+cp -r "$testbed/root/root/results/." "$results/" 2>/dev/null || true
+exit "$status"

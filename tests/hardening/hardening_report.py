@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Checks a program's hardening as hardening-check reports it.
+
+  hardening_report.py DOCUMENT PROGRAM|DEB
+
+Runs hardening-check on PROGRAM (or on the program a .deb holds). Every
+property it reports must be "yes", but for the lines that DOCUMENT's table
+after the marker `<!-- per-release: hardening-check -->` names for this
+system's Debian release (or for "every release"), each with its reason; and
+each line named there must be reported, word for word, so that a stale one
+fails too. The release is read
+from /etc/os-release: "Debian 12", "Debian 13", or "Debian unstable" for a
+Debian without a version number (testing or unstable).
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+MARKER = "<!-- per-release: hardening-check -->"
+# hardening-check judges at least these seven properties in every version.
+FEWEST_PROPERTIES = 7
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+def this_release():
+    fields = {}
+    with open("/etc/os-release", encoding="utf-8") as f:
+        for line in f:
+            key, _, value = line.strip().partition("=")
+            fields[key] = value.strip('"')
+    if fields.get("ID") != "debian":
+        fail(f"this system is {fields.get('PRETTY_NAME', 'unknown')}; its hardening is documented for Debian alone")
+    version = fields.get("VERSION_ID")
+    return f"Debian {version}" if version else "Debian unstable"
+
+
+def named_lines(document, release):
+    """The lines the table names for `release`."""
+    with open(document, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if MARKER not in lines:
+        fail(f"{document}: no table after {MARKER}")
+    rows = []
+    for line in lines[lines.index(MARKER) + 1 :]:
+        if not line.startswith("|"):
+            if rows:
+                break
+            continue
+        rows.append([cell.strip() for cell in line.strip("|").split("|")])
+    named = set()
+    for releases, said, _reason in rows[2:]:
+        releases = {name.strip() for name in releases.split(",")}
+        if release in releases or "every release" in releases:
+            named.add(said.strip("`"))
+    return named
+
+
+def report(program):
+    checked = subprocess.run(["hardening-check", program], capture_output=True, text=True)
+    properties = [line.strip() for line in checked.stdout.split("\n")[1:] if re.match(r" \S.*: \S", line)]
+    if len(properties) < FEWEST_PROPERTIES:
+        fail(f"hardening-check reports too little on {program}:\n{checked.stdout}{checked.stderr}")
+    return properties
+
+
+def main(argv):
+    if len(argv) != 3:
+        fail(__doc__)
+    document, program = argv[1:]
+    release = this_release()
+    named = named_lines(document, release)
+    with tempfile.TemporaryDirectory() as unpacked:
+        if program.endswith(".deb"):
+            subprocess.run(["dpkg-deb", "-x", program, unpacked], check=True)
+            program = os.path.join(unpacked, "usr/bin/ListPriorityQueue")
+        properties = report(program)
+    wrong = [line for line in properties if not line.endswith(": yes") and line not in named]
+    stale = sorted(named - set(properties))
+    if wrong or stale:
+        fail(
+            f"hardening-check on {program}, {release}:\n  "
+            + "\n  ".join(properties)
+            + "".join(f"\nnot yes, and not named in {document}: {line}" for line in wrong)
+            + "".join(f"\nnamed in {document}, not reported: {line}" for line in stale)
+        )
+    print("\n".join(properties))
+
+
+if __name__ == "__main__":
+    main(sys.argv)
