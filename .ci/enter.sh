@@ -18,7 +18,7 @@ mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 # A /dev of the few devices a build and its tests use, with a pty of its own.
 mount -t tmpfs -o mode=755 tmpfs "$root/dev"
-for node in null zero full random urandom tty fuse; do
+for node in null zero full random urandom tty console fuse; do
   if [ -e "/dev/$node" ]; then
     touch "$root/dev/$node" && mount --bind "/dev/$node" "$root/dev/$node"
   fi

@@ -160,7 +160,7 @@ inside() {
     "$out/listpriorityqueue_${version}_$arch.changes"
   step blhc blhc --bindnow "$results/package.log"
   step hardening /usr/bin/python3 "$checkout/tests/hardening/hardening_report.py" \
-    "$checkout/BUILDING.md" "${debs[0]}"
+    "$checkout/BUILDING.md" "$release" "${debs[0]}"
   await
 
   # lintian shows the tags BUILDING.md names for this release, and no other.

@@ -7,9 +7,10 @@
                                document states is the golden's
   manual PAGE GOLDEN           the manual page's OUTPUT section describes
                                every line of the golden
-  versions README CMAKELISTS PRESETS COMPILER-ID COMPILER-VERSION
+  versions README CMAKELISTS PRESETS RELEASE COMPILER-ID COMPILER-VERSION
                                the minimum versions README states are the
-                               build's, and the compiler tested is named
+                               build's, and the compiler is the one its
+                               table names for RELEASE ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
 """
@@ -149,16 +150,15 @@ def manual(page, golden):
         fail(f"{page}: the transcript ends with an empty line")
 
 
-def versions(readme, cmakelists, presets, compiler_id, compiler_version):
+COMPILERS_MARKER = "<!-- per-release: compilers -->"
+
+
+def versions(readme, cmakelists, presets, release, compiler_id, compiler_version):
     text = read(readme)
-    stated = re.search(
-        r"CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler; it is tested\s+with "
-        r"Debian\s+12's g\+\+ (\d+) and clang (\d+)",
-        text,
-    )
+    stated = re.search(r"CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
     if not stated:
-        fail(f"{readme}: no sentence of the minimum versions and the compilers tested")
-    cmake, standard, gcc, clang = stated.groups()
+        fail(f"{readme}: no sentence of the minimum versions")
+    cmake, standard = stated.groups()
     required = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(cmakelists))
     if not required or required.group(1) != cmake:
         fail(f"{cmakelists} requires CMake {required and required.group(1)}; {readme} says {cmake}")
@@ -168,11 +168,22 @@ def versions(readme, cmakelists, presets, compiler_id, compiler_version):
     std = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", read(cmakelists))
     if not std or std.group(1) != standard:
         fail(f"{cmakelists} sets C++{std and std.group(1)}; {readme} says C++{standard}")
-    named = {"GNU": gcc, "Clang": clang}.get(compiler_id)
+    lines = text.split("\n")
+    if COMPILERS_MARKER not in lines:
+        fail(f"{readme}: no table of the compilers tested after {COMPILERS_MARKER}")
+    rows = {}
+    for line in lines[lines.index(COMPILERS_MARKER) + 1 :]:
+        if not line.startswith("|"):
+            break
+        cells = [cell.strip() for cell in line.strip("|").split("|")]
+        rows[cells[0]] = {"GNU": cells[1], "Clang": cells[2]}
+    if release not in rows:
+        fail(f"{readme} names no compilers tested on {release}")
+    named = rows[release].get(compiler_id)
     if named is None:
         fail(f"{readme} names no {compiler_id} compiler as tested")
     if compiler_version.split(".")[0] != named:
-        fail(f"this tree's {compiler_id} is {compiler_version}; {readme} says {named}")
+        fail(f"this tree's {compiler_id} on {release} is {compiler_version}; {readme} says {named}")
 
 
 LINK = re.compile(r"\]\(([^)\s]+)\)")
@@ -203,7 +214,7 @@ def main(argv):
         "transcript": (transcript, 2),
         "counts": (lambda golden, *documents: counts(golden, documents), None),
         "manual": (manual, 2),
-        "versions": (versions, 5),
+        "versions": (versions, 6),
         "links": (lambda *documents: links(documents), None),
     }
     if len(argv) < 2 or argv[1] not in modes:

@@ -1,16 +1,13 @@
 #!/usr/bin/python3
 """Checks a program's hardening as hardening-check reports it.
 
-  hardening_report.py DOCUMENT PROGRAM|DEB
+  hardening_report.py DOCUMENT RELEASE PROGRAM|DEB
 
 Runs hardening-check on PROGRAM (or on the program a .deb holds). Every
 property it reports must be "yes", but for the lines that DOCUMENT's table
-after the marker `<!-- per-release: hardening-check -->` names for this
-system's Debian release (or for "every release"), each with its reason; and
-each line named there must be reported, word for word, so that a stale one
-fails too. The release is read
-from /etc/os-release: "Debian 12", "Debian 13", or "Debian unstable" for a
-Debian without a version number (testing or unstable).
+after the marker `<!-- per-release: hardening-check -->` names for RELEASE
+("Debian 13") or for "every release", each with its reason; and each line
+named there must be reported, word for word, so that a stale one fails too.
 """
 
 import os
@@ -27,18 +24,6 @@ FEWEST_PROPERTIES = 7
 def fail(message):
     print(message, file=sys.stderr)
     sys.exit(1)
-
-
-def this_release():
-    fields = {}
-    with open("/etc/os-release", encoding="utf-8") as f:
-        for line in f:
-            key, _, value = line.strip().partition("=")
-            fields[key] = value.strip('"')
-    if fields.get("ID") != "debian":
-        fail(f"this system is {fields.get('PRETTY_NAME', 'unknown')}; its hardening is documented for Debian alone")
-    version = fields.get("VERSION_ID")
-    return f"Debian {version}" if version else "Debian unstable"
 
 
 def named_lines(document, release):
@@ -71,10 +56,9 @@ def report(program):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) != 4:
         fail(__doc__)
-    document, program = argv[1:]
-    release = this_release()
+    document, release, program = argv[1:]
     named = named_lines(document, release)
     with tempfile.TemporaryDirectory() as unpacked:
         if program.endswith(".deb"):
