@@ -3,7 +3,9 @@
 #                             [PROPERTIES prop value...] COMMAND command...)
 #
 # Registers one check with CTest under `NAME`, with its labels, so that
-# `ctest -L label` or `ctest -R NAME` runs it alone. Its tools were found when
+# `ctest -L label` or `ctest -R NAME` runs it alone, and with its own timeout,
+# `listpriorityqueue_check_timeout` unless PROPERTIES sets TIMEOUT, so that
+# a plain `ctest --test-dir` stops a check that hangs. Its tools were found when
 # configuring (listpriorityqueue_requirements.cmake), so a check passes or
 # fails and never skips. Outside developer mode only the unit and end-to-end
 # tests exist: a check with any other label is not registered there.
@@ -19,7 +21,8 @@ function(listpriorityqueue_add_check name)
     return()
   endif()
   add_test(NAME "${name}" COMMAND ${check_COMMAND})
-  set_tests_properties("${name}" PROPERTIES LABELS "${check_LABELS}")
+  set_tests_properties("${name}" PROPERTIES LABELS "${check_LABELS}" TIMEOUT
+                                            ${listpriorityqueue_check_timeout})
   foreach(kind IN ITEMS FIXTURES_SETUP FIXTURES_REQUIRED)
     if(check_${kind})
       set_tests_properties("${name}" PROPERTIES ${kind} "${check_${kind}}")

@@ -9,8 +9,9 @@ pattern for GTEST_SKIP(), which no case of ours calls; any other pattern or
 status fails. A check passes on its exit status: WILL_FAIL, or a
 PASS_REGULAR_EXPRESSION (under which CTest ignores the status), would let it
 pass whatever it found, so only the checks named below, which judge a
-command's message, may set one. The tree's labels are exactly those of
-HACKING's table, so that no label vanishes unnoticed.
+command's message, may set one. Every check carries its own timeout, so that
+a plain `ctest --test-dir` stops one that hangs. The tree's labels are
+exactly those of HACKING's table, so that no label vanishes unnoticed.
 """
 
 import json
@@ -59,6 +60,8 @@ def main():
         pattern = properties.get("SKIP_REGULAR_EXPRESSION")
         if pattern and pattern != [GTEST_SKIPPED]:
             faults.append(f"{name} skips on output matching {pattern}")
+        if not properties.get("TIMEOUT"):
+            faults.append(f"{name} has no timeout of its own")
         if properties.get("WILL_FAIL"):
             faults.append(f"{name} sets WILL_FAIL")
         if "PASS_REGULAR_EXPRESSION" in properties and name not in JUDGED_BY_OUTPUT:
