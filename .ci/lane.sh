@@ -40,8 +40,9 @@ command_of() { # README NAME
 pids=()
 step() { # NAME COMMAND...
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
-  { "${@:2}" 2>&1 | cat >"$results/$1.log" && echo "== passed: $suite $1"; } ||
-    { tail -n 150 "$results/$1.log"; echo "== FAILED: $suite $1"; exit 1; } &
+  local start=$SECONDS
+  { "${@:2}" 2>&1 | cat >"$results/$1.log" && echo "== passed: $suite $1 ($((SECONDS - start)) s)"; } ||
+    { tail -n 150 "$results/$1.log"; echo "== FAILED: $suite $1 ($((SECONDS - start)) s)"; exit 1; } &
   pids+=($!)
 }
 await() {
@@ -57,10 +58,12 @@ quick_start() {
   local golden=tests/transcript.golden line
   cd "$checkout"
   run() { # NAME: the README's line NAME, its output in RESULTS/NAME.log
+    local start=$SECONDS
     line=$(command_of README.md "$1")
     echo "== $suite $1: $line"
     bash -euo pipefail -c "$line" </dev/null >"$results/$1.log" 2>&1 ||
       { tail -n 100 "$results/$1.log"; fail "the quick start's $1 line failed"; }
+    echo "== passed: $suite $1 ($((SECONDS - start)) s)"
   }
   run build-setup
   run build
