@@ -448,10 +448,12 @@ template <class Q> void min(benchmark::State& state) {
 
 // ListPriorityQueue::print(), which the other structures have no counterpart
 // of, into a stream whose buffer keeps nothing. One untimed listing first, so
-// that the nodes the copies take are in place before the clock runs.
+// that the nodes the copies take are in place before the clock runs. The queue
+// is not const: DoNotOptimize() then takes it as changed in every iteration,
+// so that each listing reads the keys anew.
 void print(benchmark::State& state) {
   mergeFreedMemory();
-  const ListPriorityQueue q = Adapter<ListPriorityQueue>::filled(
+  ListPriorityQueue q = Adapter<ListPriorityQueue>::filled(
       static_cast<std::size_t>(state.range(0)));
   NullBuf nothing;
   std::ostream sink(&nothing);
