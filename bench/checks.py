@@ -9,16 +9,18 @@ Usage: bench/checks.py smoke BENCHMARK
 smoke runs every case of BENCHMARK at n = 8 ... 2,048 and fails unless each ran
 without error at each n. The others check the committed files: results holds
 every case at every n with its median and range, and no host name or path;
-figure is what results.py draws from it; the verdicts and tables of the
+figure shows what results.py draws from it; the verdicts and tables of the
 READMEs are what results.py prints from it and from the runs beside it.
 """
 
-import filecmp
 import json
+import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 
 import results
 
@@ -77,12 +79,198 @@ def committed_results():
         fail(f"{RESULTS}: a median outside its range")
 
 
+# The SVG that matplotlib writes: its elements, and the group ids it numbers
+# by kind (axes_1, xtick_3, line2d_12, ...).
+SVG = "{http://www.w3.org/2000/svg}"
+HREF = "{http://www.w3.org/1999/xlink}href"
+# Where a figure's shown values may differ from the drawn ones: the SVG holds
+# coordinates to a millionth of a point, on panels some 170 points high.
+SHOWN_TOLERANCE = 1e-4
+UNITS = {"ns": 1.0, "µs": 1e3, "ms": 1e6}
+
+
 def figure():
-    with tempfile.TemporaryDirectory() as scratch:
-        drawn = os.path.join(scratch, "figure.svg")
-        results.figure(RESULTS, drawn)
-        if not filecmp.cmp(drawn, FIGURE, shallow=False):
-            fail(f"{FIGURE} is not what `bench/results.py figure` draws from {RESULTS}")
+    """The committed figure shows what `results.py figure` draws from the
+    committed results: the same panels, with their titles, axis labels and
+    size ticks, the same legend and note, and in each panel the same points
+    and ranges, read through the panel's own tick labels. The layout, the
+    ticks' places and the SVG's bytes are matplotlib's, and vary with it."""
+    drawn = drawn_content(results.draw(RESULTS))
+    shown = shown_content(FIGURE)
+    differences = compare(drawn, shown, "figure")
+    if differences:
+        fail(f"{FIGURE} does not show what `bench/results.py figure` draws from {RESULTS}:\n  "
+             + "\n  ".join(differences[:20]))
+
+
+def drawn_content(fig):
+    """What a matplotlib figure of results.py holds, in data coordinates."""
+    from matplotlib.colors import to_hex
+
+    content = {"legend": [t.get_text() for t in fig.legends[0].get_texts()],
+               "notes": [t.get_text() for t in fig.texts], "panels": []}
+    for axis in fig.axes:
+        panel = {"title": axis.get_title(), "xlabel": axis.get_xlabel(),
+                 "ylabel": axis.get_ylabel(),
+                 "xticks": [t.label1.get_text() for t in axis.xaxis.get_major_ticks()
+                            if t.label1.get_visible()],
+                 "series": {}}
+        for container in axis.containers:
+            line, _, (bars,) = container.lines
+            points = list(zip(line.get_xdata(), line.get_ydata()))
+            ranges = [(a[0], a[1], b[1]) for a, b in bars.get_segments()]
+            panel["series"][container.get_label()] = {
+                "color": to_hex(line.get_color()), "points": points, "markers": points,
+                "ranges": ranges}
+        content["panels"].append(panel)
+    return content
+
+
+def kind(element):
+    """The kind that matplotlib numbers a group's id by: axes for axes_2."""
+    return element.get("id", "").rpartition("_")[0]
+
+
+def children(element, of_kind):
+    return [e for e in element if e.tag == SVG + "g" and kind(e) == of_kind]
+
+
+def text_of(element):
+    """The texts inside element, one string."""
+    return "".join("".join(t.itertext()) for t in element.iter(SVG + "text"))
+
+
+def vertices(path):
+    """The points of a path of straight lines, as matplotlib writes one."""
+    tokens = path.get("d").split()
+    if any(t.isalpha() and t not in "ML" for t in tokens):
+        fail(f"{FIGURE}: a line is drawn with more than straight lines: {path.get('d')[:60]}")
+    numbers = [float(t) for t in tokens if not t.isalpha()]
+    return list(zip(numbers[::2], numbers[1::2]))
+
+
+def stroke(element):
+    for path in element.iter(SVG + "path"):
+        match = re.search(r"stroke: (#[0-9a-f]{6})", path.get("style", ""))
+        if match:
+            return match.group(1)
+    return None
+
+
+def log_scale(ticks, where):
+    """The map from a place on an axis to a value on its log scale, fitted to
+    the (place, value) of its labelled ticks; exits unless they lie on one."""
+    if len(ticks) < 2:
+        fail(f"{FIGURE}: {where}: fewer than two labelled ticks")
+    xs = [p for p, _ in ticks]
+    ys = [math.log(v) for _, v in ticks]
+    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
+    slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+    worst = max(abs(my + slope * (x - mx) - y) for x, y in zip(xs, ys))
+    if worst > SHOWN_TOLERANCE:
+        fail(f"{FIGURE}: {where}: the ticks are not on a log scale (off by {worst:.2g})")
+    return lambda place: math.exp(my + slope * (place - mx))
+
+
+def size_label(label):
+    return int(label[:-1]) * 1024 if label.endswith("k") else int(label)
+
+
+def time_label(label):
+    value, unit = label.split()
+    return float(value) * UNITS[unit]
+
+
+def ticks(axis_group, coordinate):
+    """(places of every tick mark, [(place, label)] of the labelled ones)."""
+    places, labelled = [], []
+    for tick in children(axis_group, "xtick" if coordinate == "x" else "ytick"):
+        place = float(next(tick.iter(SVG + "use")).get(coordinate))
+        places.append(round(place, 4))
+        if text_of(tick):
+            labelled.append((place, text_of(tick)))
+    return tuple(places), labelled
+
+
+def shown_content(path):
+    """What a figure that results.py drew shows, read from its SVG: each panel's
+    texts, and its lines' points and ranges in data coordinates, read through
+    the panel's tick labels (a panel whose sizes are labelled only below it,
+    through those of the panel whose ticks lie where its own do); each line
+    named by the legend's entry of its colour."""
+    root = ElementTree.parse(path).getroot()
+    (fig,) = [g for g in root if g.tag == SVG + "g" and kind(g) == "figure"]
+    (legend,) = children(fig, "legend")
+    colors, names = [], []
+    for entry in legend:
+        if kind(entry) == "line2d" and entry.find(SVG + "path") is not None:
+            colors.append(stroke(entry))
+        elif kind(entry) == "text":
+            names.append(text_of(entry))
+    if len(colors) != len(names):
+        fail(f"{path}: the legend has {len(colors)} lines for {len(names)} names")
+    content = {"legend": names, "notes": [text_of(t) for t in children(fig, "text")],
+               "panels": []}
+    axes = children(fig, "axes")
+    size_scales = {}
+    for panel_axes in axes:
+        x_axis, _ = children(panel_axes, "matplotlib.axis")
+        places, labelled = ticks(x_axis, "x")
+        if labelled:
+            size_scales[places] = log_scale(
+                [(p, size_label(t)) for p, t in labelled], "the sizes' ticks")
+    for number, panel_axes in enumerate(axes, 1):
+        x_axis, y_axis = children(panel_axes, "matplotlib.axis")
+        places, labelled = ticks(x_axis, "x")
+        where = f"panel {number}"
+        if places not in size_scales:
+            fail(f"{path}: {where}: no panel labels the sizes at its ticks")
+        size = size_scales[places]
+        _, y_labelled = ticks(y_axis, "y")
+        duration = log_scale([(p, time_label(t)) for p, t in y_labelled], f"{where}'s times")
+        panel = {"title": "".join(text_of(t) for t in children(panel_axes, "text")),
+                 "xlabel": "".join(text_of(t) for t in children(x_axis, "text")),
+                 "ylabel": "".join(text_of(t) for t in children(y_axis, "text")),
+                 "xticks": [t for _, t in labelled], "series": {}}
+        bars = {}
+        for collection in children(panel_axes, "LineCollection"):
+            ranges = []
+            for segment in collection.iter(SVG + "path"):
+                (x0, y0), (x1, y1) = vertices(segment)
+                if x0 != x1:
+                    fail(f"{path}: {where}: a range bar that is not upright")
+                ranges.append((size(x0), duration(max(y0, y1)), duration(min(y0, y1))))
+            bars[stroke(collection)] = ranges
+        for line in children(panel_axes, "line2d"):
+            color = stroke(line)
+            if color not in colors:
+                fail(f"{path}: {where}: a line of colour {color}, which the legend does not name")
+            markers = [(float(u.get("x")), float(u.get("y"))) for u in line.iter(SVG + "use")]
+            panel["series"][names[colors.index(color)]] = {
+                "color": color,
+                "points": [(size(x), duration(y)) for x, y in vertices(line.find(SVG + "path"))],
+                "markers": [(size(x), duration(y)) for x, y in markers],
+                "ranges": bars.get(color, [])}
+        content["panels"].append(panel)
+    return content
+
+
+def compare(drawn, shown, where):
+    """The differences between two contents, numbers within SHOWN_TOLERANCE."""
+    if isinstance(drawn, dict) and isinstance(shown, dict):
+        if drawn.keys() != shown.keys():
+            return [f"{where}: {sorted(drawn)} drawn, {sorted(shown)} shown"]
+        return [d for k in drawn for d in compare(drawn[k], shown[k], f"{where}/{k}")]
+    if isinstance(drawn, (list, tuple)) and isinstance(shown, (list, tuple)):
+        if len(drawn) != len(shown):
+            return [f"{where}: {len(drawn)} drawn, {len(shown)} shown: {drawn} against {shown}"]
+        return [d for i, (a, b) in enumerate(zip(drawn, shown))
+                for d in compare(a, b, f"{where}/{i}")]
+    if isinstance(drawn, str) or isinstance(shown, str):
+        return [] if drawn == shown else [f"{where}: {drawn!r} drawn, {shown!r} shown"]
+    if math.isclose(float(drawn), float(shown), rel_tol=SHOWN_TOLERANCE):
+        return []
+    return [f"{where}: {float(drawn):.6g} drawn, {float(shown):.6g} shown"]
 
 
 def between(path, begin, end="<!-- end -->"):

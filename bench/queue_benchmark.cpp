@@ -33,25 +33,10 @@
 #include <malloc.h>
 
 #include "ListPriorityQueue.h"
+#include "node_pool.h"
 #include "null_buf.h"
 
-// AddressSanitizer's allocator holds freed chunks back before reusing them, so
-// the nodes of the shuffled case are not shuffled under it.
-#if defined(__SANITIZE_ADDRESS__)
-#define LISTPRIORITYQUEUE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LISTPRIORITYQUEUE_ASAN 1
-#endif
-#endif
-
 namespace {
-
-#ifdef LISTPRIORITYQUEUE_ASAN
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 using Heap = std::priority_queue<int, std::vector<int>, std::greater<int>>;
 using Tree = std::multiset<int>;
@@ -263,41 +248,32 @@ std::vector<Q> freshQueues(std::size_t count, std::size_t n) {
 }
 
 // Like freshQueues(), but the nodes of all the queues together lie in
-// shuffled order, as in a program that has long allocated and freed. glibc
-// hands freed chunks of one size back last freed first, so nodes of that size
-// are freed in shuffled order just before the queues take them; nothing in
-// between may ask for a large block, which would merge the freed chunks again.
-// Returns no queues unless under one list step in eight, from a key to the
-// next, stays within a cache line: an allocator other than glibc's may not
-// hand the chunks back that way. Under AddressSanitizer, which does not, the
-// queues are returned as its allocator laid them out: the case then runs the
-// same operations and restores on unshuffled nodes, and its times, like every
-// sanitized time, mean nothing.
+// shuffled order, as in a program that has long allocated and freed: they are
+// the chunks of a NodePool, which hands them out in shuffled order whatever
+// order malloc would. Returns no queues unless every node came from the pool
+// and under one list step in eight, from a key to the next, stays within a
+// cache line.
 std::vector<ListPriorityQueue> scatteredQueues(std::size_t count,
                                                std::size_t n) {
   std::vector<ListPriorityQueue> queues(count);
-  std::vector<ListPriorityQueue> singles(count * n);
-  for (ListPriorityQueue& single : singles) {
-    single.insert(0);
-  }
-  std::shuffle(singles.begin(), singles.end(), std::mt19937(54321));
-  for (ListPriorityQueue& single : singles) {
-    single.removeMin();
-  }
+  NodePool pool(count * n, 54321);
   std::size_t nearSteps = 0;
-  for (ListPriorityQueue& q : queues) {
-    std::uintptr_t previousNode = 0;
-    for (std::size_t i = n; i > 0; --i) {
-      q.insert(heldKey(i - 1));
-      // Each key goes in at the front: min() names the node just allocated.
-      const auto node = reinterpret_cast<std::uintptr_t>(&q.min());
-      const std::uintptr_t step =
-          node > previousNode ? node - previousNode : previousNode - node;
-      nearSteps += i < n && step < 64 ? 1 : 0;
-      previousNode = node;
+  allocateFrom(pool, [&queues, &nearSteps, n] {
+    for (ListPriorityQueue& q : queues) {
+      std::uintptr_t previousNode = 0;
+      for (std::size_t i = n; i > 0; --i) {
+        q.insert(heldKey(i - 1));
+        // Each key goes in at the front: min() names the node just allocated.
+        const auto node = reinterpret_cast<std::uintptr_t>(&q.min());
+        const std::uintptr_t step =
+            node > previousNode ? node - previousNode : previousNode - node;
+        nearSteps += i < n && step < 64 ? 1 : 0;
+        previousNode = node;
+      }
     }
-  }
-  if (!kAddressSanitizer && 8 * nearSteps >= count * (n - 1)) {
+  });
+  if (pool.handedOut() != count * n || pool.misses() != 0 ||
+      8 * nearSteps >= count * (n - 1)) {
     queues.clear();
   }
   return queues;
@@ -364,7 +340,7 @@ void timeChanges(benchmark::State& state, Nodes nodes) {
     queues = freshQueues<Q>(queueCount, startSize);
   }
   if (queues.empty()) {
-    state.SkipWithError("the allocator did not scatter the nodes");
+    state.SkipWithError("the nodes were not scattered");
     return;
   }
 
@@ -448,10 +424,12 @@ template <class Q> void min(benchmark::State& state) {
 
 // ListPriorityQueue::print(), which the other structures have no counterpart
 // of, into a stream whose buffer keeps nothing. One untimed listing first, so
-// that the nodes the copies take are in place before the clock runs.
+// that the nodes the copies take are in place before the clock runs. The queue
+// is not const: DoNotOptimize() then takes it as changed in every iteration,
+// so that each listing reads the keys anew.
 void print(benchmark::State& state) {
   mergeFreedMemory();
-  const ListPriorityQueue q = Adapter<ListPriorityQueue>::filled(
+  ListPriorityQueue q = Adapter<ListPriorityQueue>::filled(
       static_cast<std::size_t>(state.range(0)));
   NullBuf nothing;
   std::ostream sink(&nothing);

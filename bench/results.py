@@ -156,6 +156,11 @@ def tables(path):
 
 
 def figure(path, svg):
+    draw(path).savefig(svg, metadata={"Date": None})
+
+
+def draw(path):
+    """The figure of the medians and their ranges, as a matplotlib figure."""
     import matplotlib
 
     matplotlib.use("svg")
@@ -204,7 +209,7 @@ def figure(path, svg):
     fig.text(0.5, 0.005, f"Median of the repetitions, the bars their range. {where}.",
              ha="center", va="bottom", fontsize=7)
     fig.tight_layout(rect=(0, 0.08, 1, 1))
-    fig.savefig(svg, metadata={"Date": None})
+    return fig
 
 
 class Runs:

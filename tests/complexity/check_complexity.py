@@ -7,8 +7,11 @@ PROGRAM is queue_operations: it makes N operations of KIND on a queue that
 holds (or grows to) N keys, then the same N operations on a bare
 std::list<int> doing the same walk. callgrind counts, exactly and alike from
 run to run, the instructions inside each of the two, for N and for 8N
-operations. COST is the header's promise for one operation, constant or
-linear in the keys held. Three things must hold:
+operations, but for those of the C library's allocator: malloc and free do
+more or less for a node as the C library changes and as the nodes around it
+are free or not, which is neither the queue's cost nor the same for the two.
+COST is the header's promise for one operation, constant or linear in the
+keys held. Three things must hold:
 
   growth:  the queue's count grows from N to 8N as the bare list's does, and
            for a constant cost by 8, each within 0.5 % for a constant cost
@@ -43,47 +46,62 @@ SPREAD = 8
 GROWTH_TOLERANCE = {"constant": 0.005, "linear": 0.01}
 WORK_LIMIT = {"constant": 1.5, "linear": 1.06}
 LINEAR_GROWTH_FLOOR = 48
-# Costs paid once, by whichever of the two comes first, are kept out: the
-# dynamic linker binds every symbol at start-up, not at the first call (of
-# operator new, say), and the C library's heap grows once, by enough for
-# every node, and never shrinks.
-QUIET_ENVIRONMENT = dict(
-    os.environ, LD_BIND_NOW="1",
-    GLIBC_TUNABLES="glibc.malloc.top_pad=67108864:glibc.malloc.trim_threshold=134217728")
+# The C library's allocator, whose instructions are left out of both counts:
+# they are not the queue's, and they change with the C library (glibc 2.43
+# frees a node in more of them when its neighbour is free too, which grew the
+# bare list's count by 1.7 % more than the queue's). Only calls from outside
+# the allocator are taken, each with all it called.
+ALLOCATOR = {"malloc", "free", "calloc", "realloc", "__libc_malloc", "__libc_free",
+             "__libc_calloc", "__libc_realloc", "cfree"}
+# The dynamic linker binds every symbol at start-up rather than at the first
+# call (of operator new, say), which would be counted in whichever of the two
+# comes first.
+QUIET_ENVIRONMENT = dict(os.environ, LD_BIND_NOW="1")
 
 
-def counts(program, kind, n, scratch):
-    """Instructions inside queueOperations and listOperations, for N."""
-    out = os.path.join(scratch, f"callgrind.{n}.out")
+def count(program, kind, n, function, scratch):
+    """The instructions inside `function`, less the allocator's, for N."""
+    out = os.path.join(scratch, f"callgrind.{function}.{n}.out")
     subprocess.run(
-        ["valgrind", "--quiet", "--tool=callgrind",
-         "--toggle-collect=*queueOperations*",
-         "--toggle-collect=*listOperations*",
+        ["valgrind", "--quiet", "--tool=callgrind", f"--toggle-collect=*{function}*",
          f"--callgrind-out-file={out}", program, kind, str(n)],
         check=True, stdout=subprocess.DEVNULL, env=QUIET_ENVIRONMENT)
-    # Each call from main is a `cfn=` line naming the callee (by its number
-    # once named), a `calls=` line, and a line whose second field is the
-    # call's inclusive cost, which is all that was collected inside it.
+    # `totals:` is all that was collected, which is all inside `function`.
+    # Each call is a `cfn=` line naming the callee (by its number once named),
+    # a `calls=` line, and a line whose second field is the call's inclusive
+    # cost; `fn=` names the caller of the calls that follow.
     with open(out, encoding="utf-8") as f:
         lines = f.read().splitlines()
     names = {}
-    found = {"queueOperations": 0, "listOperations": 0}
+    caller = callee = ""
+    total = allocator = None
     for i, line in enumerate(lines):
-        if not line.startswith(("fn=", "cfn=")):
+        if line.startswith("totals:"):
+            total = int(line.split()[1])
+        if not line.startswith(("fn=", "cfn=", "calls=")):
+            continue
+        if line.startswith("calls="):
+            if callee in ALLOCATOR and caller not in ALLOCATOR:
+                allocator = (allocator or 0) + int(lines[i + 1].split()[1])
             continue
         number, _, name = line.partition("=")[2].partition(" ")
         if name:
             names[number] = name
-        if not line.startswith("cfn=") or i + 2 >= len(lines):
-            continue
-        if not lines[i + 1].startswith("calls="):
-            continue
-        for function in found:
-            if function in names.get(number, ""):
-                found[function] += int(lines[i + 2].split()[1])
-    if not all(found.values()):
-        sys.exit(f"{out}: no cost counted for {found}")
-    return found["queueOperations"], found["listOperations"]
+        if line.startswith("fn="):
+            caller = names.get(number, "")
+        else:
+            callee = names.get(number, "")
+    if not total:
+        sys.exit(f"{out}: no cost counted inside {function}")
+    return total - (allocator or 0)
+
+
+def counts(program, kind, n, scratch):
+    """Instructions inside queueOperations and listOperations, for N, each
+    counted in a run of its own: a function called from both would otherwise
+    sum its calls of the allocator over the two."""
+    return tuple(count(program, kind, n, function, scratch)
+                 for function in ("queueOperations", "listOperations"))
 
 
 def main():
