@@ -94,6 +94,8 @@ int main() {
     }
   };
   const auto lineBreak = [&noteFailure] {
+    // std::endl for its flush: each line goes out in a write of its own.
+    // NOLINTNEXTLINE(performance-avoid-endl)
     std::cout << std::endl;
     noteFailure();
   };
