@@ -20,8 +20,8 @@ endif()
 file(REMOVE_RECURSE "${BUILD}")
 
 # Configures `source` in BUILD/`name` with the options that follow and checks
-# that both compile commands of ListPriorityQueue.cpp carry `expected` as
-# their only -std option.
+# that the compile commands of ListPriorityQueue.cpp, the library's and the
+# program's, carry `expected` as their only -std option.
 function(expect_standard name expected source)
   set(tree "${BUILD}/${name}")
   execute_process(
@@ -36,24 +36,30 @@ function(expect_standard name expected source)
   endif()
   file(READ "${tree}/compile_commands.json" commands)
   string(JSON count LENGTH "${commands}")
-  set(found 0)
+  set(library 0)
+  set(program 0)
   math(EXPR last "${count} - 1")
   foreach(i RANGE ${last})
     string(JSON file GET "${commands}" ${i} file)
     if(NOT file MATCHES "/ListPriorityQueue\\.cpp$")
       continue()
     endif()
-    math(EXPR found "${found} + 1")
     string(JSON command GET "${commands}" ${i} command)
+    if(command MATCHES "-DLISTPRIORITYQUEUE_NO_MAIN")
+      math(EXPR library "${library} + 1")
+    else()
+      math(EXPR program "${program} + 1")
+    endif()
     string(REGEX MATCHALL "-std=[^ ]*" standards "${command}")
     if(NOT standards STREQUAL "-std=${expected}")
       message(FATAL_ERROR "${name}: expected -std=${expected} alone, "
                           "the command has '${standards}': ${command}")
     endif()
   endforeach()
-  if(NOT found EQUAL 2)
-    message(FATAL_ERROR "${name}: ${found} compile commands of "
-                        "ListPriorityQueue.cpp, expected 2")
+  # A multi-configuration generator has one of each for every configuration.
+  if(library EQUAL 0 OR NOT program EQUAL library)
+    message(FATAL_ERROR "${name}: ${library} compile commands of the library's "
+                        "ListPriorityQueue.cpp, ${program} of the program's")
   endif()
   message(STATUS "${name}: -std=${expected}")
 endfunction()
