@@ -55,6 +55,24 @@ void ListPriorityQueue::print(std::ostream& out) const {
 void ListPriorityQueue::print() { print(std::cout); }
 
 #ifndef LISTPRIORITYQUEUE_NO_MAIN
+namespace {
+
+// The C library's English description of `error`, or null for a number it
+// has none for. glibc's strerror may translate, and looking for a translation
+// allocates (in every locale, from glibc 2.41); strerrordesc_np, there from
+// glibc 2.32, returns the untranslated static text and allocates nothing.
+// Another C library has strerror alone.
+const char* errorDescription(int error) noexcept {
+#if defined(__GLIBC__) &&                                                      \
+    (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+  return strerrordesc_np(error);
+#else
+  return std::strerror(error);
+#endif
+}
+
+} // namespace
+
 // Runs a fixed script against one queue and writes its transcript to standard
 // output; every line break is std::endl, so each line is flushed as it ends.
 // Exits with status 1, after one line on standard error, if any write failed.
@@ -76,6 +94,8 @@ int main() {
     }
   };
   const auto lineBreak = [&noteFailure] {
+    // std::endl for its flush: each line goes out in a write of its own.
+    // NOLINTNEXTLINE(performance-avoid-endl)
     std::cout << std::endl;
     noteFailure();
   };
@@ -131,12 +151,21 @@ int main() {
   noteFailure();
   if (writeFailed) {
     std::array<char, 256> line{};
-    const int length =
-        cause == 0 ? std::snprintf(line.data(), line.size(),
-                                   "ListPriorityQueue: write error\n")
-                   : std::snprintf(line.data(), line.size(),
-                                   "ListPriorityQueue: write error: %.200s\n",
-                                   std::strerror(cause));
+    const char* const description = errorDescription(cause);
+    int length = 0;
+    if (cause == 0) {
+      length = std::snprintf(line.data(), line.size(),
+                             "ListPriorityQueue: write error\n");
+    } else if (description == nullptr) {
+      // As glibc's strerror words a number it has no description for.
+      length = std::snprintf(
+          line.data(), line.size(),
+          "ListPriorityQueue: write error: Unknown error %d\n", cause);
+    } else {
+      length = std::snprintf(line.data(), line.size(),
+                             "ListPriorityQueue: write error: %.200s\n",
+                             description);
+    }
     if (length > 0) {
       std::fwrite(line.data(), 1, static_cast<std::size_t>(length), stderr);
     }

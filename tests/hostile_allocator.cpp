@@ -1,7 +1,10 @@
 // An allocator preloaded into the demonstration program that is as unhelpful
 // as the C library may be, chosen by LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR:
-//   fail-after-write-error: once a write to standard output has failed, every
-//     malloc, calloc and realloc fails, and with them operator new;
+//   fail-after-write-error: once a write to standard output has failed, the
+//     first malloc, calloc or realloc (and so operator new) ends the program
+//     with status 70 and a line saying so. Failing the call instead would not
+//     do: a caller that copes with a failed allocation, as glibc's strerror
+//     does, would hide that it asked for memory at all;
 //   clobber-errno: every call succeeds and leaves errno set to EAGAIN, as a
 //     successful library call is allowed to.
 // Otherwise, and until then, each call goes to the C library's own allocator.
@@ -9,11 +12,10 @@
 // Where AddressSanitizer's allocator comes first (the library is then
 // preloaded behind the sanitizer's runtime, or the program holds the runtime
 // itself), this library's malloc is never called. It then hooks the
-// sanitizer's allocator instead: clobber-errno sets errno on each allocation
-// alike, and fail-after-write-error, which cannot make an allocation fail
-// there, ends the program at the first allocation after the write error, with
-// status 70 and a line saying so. Where neither is possible, the program ends
-// at once with status 70: a case never passes with this library idle.
+// sanitizer's allocator instead, to the same ends: clobber-errno sets errno
+// after each allocation, fail-after-write-error ends the program at the first
+// allocation after the write error. Where neither is possible, the program
+// ends at once with status 70: a case never passes with this library idle.
 
 #include <cerrno>
 #include <cstddef>
@@ -44,15 +46,6 @@ bool mode(const char* name) noexcept {
 
 bool writeFailed() noexcept { return std::ferror(stdout) != 0; }
 
-// Whether this call is to fail; sets errno as a failed call does.
-bool refuse() noexcept {
-  if (!mode("fail-after-write-error") || !writeFailed()) {
-    return false;
-  }
-  errno = ENOMEM;
-  return true;
-}
-
 // Returns what a call that succeeded gave, having set errno where asked to.
 void* granted(void* p) noexcept {
   if (p != nullptr && mode("clobber-errno")) {
@@ -69,12 +62,19 @@ void* granted(void* p) noexcept {
   _exit(notInControl);
 }
 
+// Ends the program if, in fail-after-write-error, an allocation is asked for
+// after the write error.
+void quitIfAfterWriteError() noexcept {
+  if (mode("fail-after-write-error") && writeFailed()) {
+    quit("hostile allocator: memory allocated after the write error\n");
+  }
+}
+
 // Called by the sanitizer's allocator after each allocation it makes.
 void onAllocation(const volatile void* /*p*/, std::size_t /*size*/) {
+  quitIfAfterWriteError();
   if (mode("clobber-errno")) {
     errno = EAGAIN;
-  } else if (mode("fail-after-write-error") && writeFailed()) {
-    quit("hostile allocator: memory allocated after the write error\n");
   }
 }
 
@@ -112,15 +112,18 @@ using InstallHooks = int (*)(void (*)(const volatile void*, std::size_t),
 // The C library's headers name the parameters with reserved names.
 // NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" void* malloc(std::size_t size) noexcept {
-  return refuse() ? nullptr : granted(__libc_malloc(size));
+  quitIfAfterWriteError();
+  return granted(__libc_malloc(size));
 }
 
 extern "C" void* calloc(std::size_t count, std::size_t size) noexcept {
-  return refuse() ? nullptr : granted(__libc_calloc(count, size));
+  quitIfAfterWriteError();
+  return granted(__libc_calloc(count, size));
 }
 
 extern "C" void* realloc(void* p, std::size_t size) noexcept {
-  return refuse() ? nullptr : granted(__libc_realloc(p, size));
+  quitIfAfterWriteError();
+  return granted(__libc_realloc(p, size));
 }
 
 extern "C" void free(void* p) noexcept { __libc_free(p); }

@@ -139,7 +139,7 @@ ListPriorityQueue queueOf(const std::vector<int>& keys) {
 }
 
 // What a LimitedBuf does once it is full.
-enum class Fault {
+enum class Fault : std::uint8_t {
   Throws,  // throws StreamFault, as a buffer whose device fails may
   Refuses, // reports failure, as a full disk does: the stream sets badbit
 };

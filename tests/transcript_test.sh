@@ -4,7 +4,8 @@
 # LAUNCHER is write_faults, which sees each write to descriptors 1 and 2 and
 # can fail one, for the cases writes-* and fails-at-*; PRELOAD is the hostile
 # allocator. CASE fails-at-N-ERRNO[-MODE] makes the program's Nth write to
-# stdout fail with ERRNO, with PRELOAD in MODE if one is named;
+# stdout fail with ERRNO (a name, or 4000, a number that names no error), with
+# PRELOAD in MODE if one is named;
 # file-limit-N runs it on a file that holds N bytes and may hold 1024 with
 # SIGXFSZ ignored; file-limit-0 on a file that may hold nothing, with SIGXFSZ
 # at its default action.
@@ -181,15 +182,16 @@ writes-on-full-device)
 fails-at-*)
   # Write k of a normal run is line k of the transcript, so the lines before
   # the failed one are all that may reach stdout, though the writes after it
-  # would reach the file. A hostile allocator may fail every allocation after
-  # the failed write (the report must need none), or change errno on every
-  # allocation (the report must still name the write's).
+  # would reach the file. A hostile allocator may end the program at any
+  # allocation after the failed write (the report must need none), or change
+  # errno on every allocation (the report must still name the write's).
   IFS=- read -r _ _ at errno mode <<<"$case"
   case $errno in
   ENOSPC) reason="No space left on device" ;;
   EIO) reason="Input/output error" ;;
   EFBIG) reason="File too large" ;;
   ESHUTDOWN) reason="Cannot send after transport endpoint shutdown" ;;
+  4000) reason="Unknown error 4000" ;; # a number that names no error
   *) fail "unknown error $errno" ;;
   esac
   allocator=()

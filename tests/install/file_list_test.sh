@@ -12,7 +12,10 @@ mode=$1 build=$2
 
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cached CMAKE_INSTALL_LIBDIR)
-config=$(cached CMAKE_BUILD_TYPE | tr '[:upper:]' '[:lower:]')
+# The build's one configuration, named to every install: a multi-configuration
+# generator's tree installs Debug when given none (CMake 4).
+build_type=$(cached CMAKE_BUILD_TYPE)
+config=$(tr '[:upper:]' '[:lower:]' <<<"$build_type")
 runtime=(bin/ListPriorityQueue share/man/man1/ListPriorityQueue.1)
 development=(include/ListPriorityQueue.h "$libdir/liblistpriorityqueue.a"
   "$libdir/cmake/ListPriorityQueue/ListPriorityQueueConfig.cmake"
@@ -30,9 +33,10 @@ destdir)
   under=${prefix#/}/
   rm -rf "$tree"
   if [ "$component" = all ]; then
-    DESTDIR=$tree cmake --install "$build"
+    DESTDIR=$tree cmake --install "$build" --config "$build_type"
   else
-    DESTDIR=$tree cmake --install "$build" --component "$component"
+    DESTDIR=$tree cmake --install "$build" --config "$build_type" \
+      --component "$component"
   fi
   ;;
 *)

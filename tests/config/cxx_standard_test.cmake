@@ -1,0 +1,80 @@
+# cmake -D SOURCE=dir -D BUILD=dir -D CXX=compiler -D GENERATOR=name
+#       [-D MAKE_PROGRAM=program] -P cxx_standard_test.cmake
+#
+# Configures the project at SOURCE afresh under BUILD (no tests, so quick),
+# with the C++ standard chosen each way a user or a parent can choose it, and
+# checks the standard that each compile command of ListPriorityQueue.cpp (the
+# queue library's and the program's) spells out: a newer choice is kept, an
+# older one or none gives C++17, the least the sources need.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(variable IN ITEMS SOURCE BUILD CXX GENERATOR)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+set(make_program "")
+if(MAKE_PROGRAM)
+  set(make_program "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+endif()
+file(REMOVE_RECURSE "${BUILD}")
+
+# Configures `source` in BUILD/`name` with the options that follow and checks
+# that the compile commands of ListPriorityQueue.cpp, the library's and the
+# program's, carry `expected` as their only -std option.
+function(expect_standard name expected source)
+  set(tree "${BUILD}/${name}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${source}" -B "${tree}" -G "${GENERATOR}"
+            ${make_program} "-DCMAKE_CXX_COMPILER=${CXX}"
+            -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLISTPRIORITYQUEUE_BUILD_TESTS=OFF
+            ${ARGN}
+    OUTPUT_QUIET
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${name}: configuring ${source} failed")
+  endif()
+  file(READ "${tree}/compile_commands.json" commands)
+  string(JSON count LENGTH "${commands}")
+  set(library 0)
+  set(program 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON file GET "${commands}" ${i} file)
+    if(NOT file MATCHES "/ListPriorityQueue\\.cpp$")
+      continue()
+    endif()
+    string(JSON command GET "${commands}" ${i} command)
+    if(command MATCHES "-DLISTPRIORITYQUEUE_NO_MAIN")
+      math(EXPR library "${library} + 1")
+    else()
+      math(EXPR program "${program} + 1")
+    endif()
+    string(REGEX MATCHALL "-std=[^ ]*" standards "${command}")
+    if(NOT standards STREQUAL "-std=${expected}")
+      message(FATAL_ERROR "${name}: expected -std=${expected} alone, "
+                          "the command has '${standards}': ${command}")
+    endif()
+  endforeach()
+  # A multi-configuration generator has one of each for every configuration.
+  if(library EQUAL 0 OR NOT program EQUAL library)
+    message(FATAL_ERROR "${name}: ${library} compile commands of the library's "
+                        "ListPriorityQueue.cpp, ${program} of the program's")
+  endif()
+  message(STATUS "${name}: -std=${expected}")
+endfunction()
+
+expect_standard(default c++17 "${SOURCE}")
+expect_standard(user-older c++17 "${SOURCE}" -DCMAKE_CXX_STANDARD=14)
+expect_standard(user-newer c++20 "${SOURCE}" -DCMAKE_CXX_STANDARD=20)
+
+# A parent that sets its own standard as a plain variable before it adds the
+# project.
+set(parent "${BUILD}/parent sources")
+file(
+  WRITE "${parent}/CMakeLists.txt"
+  "cmake_minimum_required(VERSION 3.25)\n"
+  "project(NewerStandardParent LANGUAGES CXX)\n"
+  "set(CMAKE_CXX_STANDARD 20)\n"
+  "add_subdirectory(\"${SOURCE}\" ListPriorityQueue)\n")
+expect_standard(parent-newer c++20 "${parent}")
