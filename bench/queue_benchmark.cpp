@@ -46,7 +46,7 @@ using Tree = std::multiset<int>;
 int heldKey(std::size_t i) { return static_cast<int>(2 * i); }
 
 // Which key an insertion brings into a queue of n keys.
-enum class NewKey {
+enum class NewKey : std::uint8_t {
   Larger,  // larger than all held: the sorted list walks to its end
   Smaller, // a new minimum
   Random,  // odd, uniform over the n + 1 gaps around the held keys
@@ -303,7 +303,7 @@ std::vector<int> keysFor(NewKey kind, std::size_t n, std::size_t count) {
 }
 
 // Where the nodes of the timed queues lie in memory.
-enum class Nodes {
+enum class Nodes : std::uint8_t {
   InOrder,  // in allocation order, as in a freshly built queue
   Shuffled, // in shuffled order, as in a long-lived list: scatteredQueues()
 };

@@ -14,6 +14,7 @@
 #include "null_buf.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <list>
@@ -22,7 +23,7 @@
 
 namespace {
 
-enum class Kind {
+enum class Kind : std::uint8_t {
   InsertNewMinimum,
   InsertAtBack,
   Min,
