@@ -88,39 +88,12 @@ void operator delete(void* p) noexcept {
   std::free(p);
 }
 
-// The other forms route through the two above, so that no allocation escapes
-// the log and every block goes back the way it came.
-void* operator new[](std::size_t size) { return ::operator new(size); }
-
-void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return ::operator new(size, tag);
-}
-
 void operator delete(void* p, std::size_t /*size*/) noexcept {
   ::operator delete(p);
 }
 
-void operator delete[](void* p) noexcept { ::operator delete(p); }
-
-void operator delete[](void* p, std::size_t /*size*/) noexcept {
-  ::operator delete(p);
-}
-
-void operator delete(void* p, const std::nothrow_t& /*tag*/) noexcept {
-  ::operator delete(p);
-}
-
-void operator delete[](void* p, const std::nothrow_t& /*tag*/) noexcept {
-  ::operator delete(p);
-}
+// The other forms route through the pair above
+// (support/forwarded_allocation_forms.cpp).
 
 namespace {
 
