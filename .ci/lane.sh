@@ -86,11 +86,12 @@ inside() {
   quick_start
 
   # CI's own tools: the compilers and generators of its trees, Debian's
-  # packaging and testbed tools. Unshare testbeds map root's ids.
+  # packaging and testbed tools (Debian 13's sbuild, 0.89, brings up its build
+  # namespace's loopback with iproute2's ip). Unshare testbeds map root's ids.
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     clang clang-tidy ninja-build build-essential debhelper fakeroot lintian devscripts blhc \
     autopkgtest mmdebstrap uidmap arch-test reprotest disorderfs faketime diffoscope-minimal \
-    piuparts sbuild ca-certificates >"$results/ci-tools.log" 2>&1 ||
+    piuparts sbuild iproute2 ca-certificates >"$results/ci-tools.log" 2>&1 ||
     { tail -n 50 "$results/ci-tools.log"; fail "CI's tools do not install"; }
   for ids in /etc/subuid /etc/subgid; do
     grep -q '^root:' "$ids" 2>/dev/null || echo root:1000000000:65536 >>"$ids"
