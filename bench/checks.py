@@ -395,7 +395,7 @@ def check_claims(path, committed):
         if not holds:
             failed.append(f"{name}: FAILS, {100 * share:.3g} % at {size_text(n)} keys,"
                           f" {abs(100 * share - bound):.1f} points past {claim['relation']}"
-                          f" {bound} % ({way:.0f} % of the way to the bound)")
+                          f" {bound} %, {abs(100 * share - bound) / bound:.0%} of it")
             continue
         print(f"{name}: holds, {100 * share:.3g} % at {size_text(n)} keys,"
               f" {way:.0f} % of the way to the bound")
