@@ -4,19 +4,26 @@
 Usage: bench/checks.py smoke BENCHMARK
        bench/checks.py results
        bench/checks.py figure
+       bench/checks.py claims [--committed] [RESULTS.json]
        bench/checks.py prose
 
 smoke runs every case of BENCHMARK at n = 8 ... 2,048 and fails unless each ran
-without error at each n. The others check the committed files: results holds
-every case at every n with its median and range, and no host name or path;
-figure shows what results.py draws from it; the verdicts and tables of the
-READMEs are what results.py prints from it and from the runs beside it.
+without error at each n. results checks that the committed results hold every
+case at every n with all its repetitions, and no host name or path; figure
+that the committed figure shows what results.py draws from them. claims
+judges the claims of bench/README.md against RESULTS.json (the committed
+results without it): it fails on a claim that does not hold and says by how
+much, and with --committed also on one that holds without the headroom the
+claims rest on or where the repetitions of the two sides overlap. prose checks
+that the tables are what results.py prints from the committed results, and
+that the verdicts quote the claims as they are.
 """
 
 import json
 import math
 import os
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -26,10 +33,12 @@ import results
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESULTS = os.path.join(HERE, "queue_benchmark.json")
-RUNS = os.path.join(HERE, "runs.jsonl")
+README = os.path.join(HERE, "README.md")
+TOP_README = os.path.join(HERE, os.pardir, "README.md")
 FIGURE = os.path.join(HERE, "queue_benchmark.svg")
 SMOKE_SIZES = [8, 16, 64, 256, 1024, 2048]
 ALL_SIZES = [8, 16, 64, 256, 1024, 4096, 16384, 65536]
+REPETITIONS = 10
 CASES = {
     "insertLarger": ("ListPriorityQueue", "Heap", "Tree"),
     "insertLargerShuffled": ("ListPriorityQueue",),
@@ -54,10 +63,16 @@ def expect_cells(cells, ns, where):
 def smoke(benchmark):
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "smoke.json")
-        subprocess.run(
-            [benchmark, "--largest_n=2048", "--benchmark_min_time=0.0005",
+        run = subprocess.run(
+            [benchmark, "--largest_n=2048", "--min_seconds=0.0005",
              f"--benchmark_out={out}", "--benchmark_out_format=json"],
-            check=True, stdout=subprocess.DEVNULL)
+            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        # Google Benchmark warns of flags it takes otherwise than written;
+        # Debian's build also warns that the library was built for debugging.
+        warnings = [line for line in run.stderr.splitlines() if "WARNING" in line.upper()
+                    and "Library was built as DEBUG" not in line]
+        if warnings:
+            fail("the benchmark warns:\n  " + "\n  ".join(warnings))
         _, cells = results.load(out)  # exits on a case's error
     expect_cells(cells, SMOKE_SIZES, "smoke run")
 
@@ -68,15 +83,11 @@ def committed_results():
     for key in ("host_name", "executable"):
         if key in report["context"]:
             fail(f"{RESULTS}: its context holds {key}")
-    if any(r["run_type"] != "aggregate" for r in report["benchmarks"]):
-        fail(f"{RESULTS}: holds single repetitions, not their aggregates alone")
-    reps = {r["repetitions"] for r in report["benchmarks"] if r["run_type"] == "aggregate"}
-    if reps != {10}:
-        fail(f"{RESULTS}: repetitions {reps}, not the command's 10")
-    _, cells = results.load(RESULTS)
-    expect_cells(cells, ALL_SIZES, RESULTS)
-    if any(not low <= median <= high for median, low, high in cells.values()):
-        fail(f"{RESULTS}: a median outside its range")
+    _, repetitions = results.load(RESULTS)
+    expect_cells(repetitions, ALL_SIZES, RESULTS)
+    counts = {len(times) for times in repetitions.values()}
+    if counts != {REPETITIONS}:
+        fail(f"{RESULTS}: {sorted(counts)} repetitions a case, not the command's {REPETITIONS}")
 
 
 # The SVG that matplotlib writes: its elements, and the group ids it numbers
@@ -284,6 +295,165 @@ def between(path, begin, end="<!-- end -->"):
     return "\n".join(lines[start:stop]).strip("\n")
 
 
+# The claims: the table of bench/README.md between these lines, and the
+# verdicts that quote it.
+CLAIMS_BEGIN = "<!-- the claims: bench/checks.py claims judges a run by this table -->"
+VERDICT_BEGIN = "<!-- the verdict: every number in it is a claim's, below -->"
+TOP_VERDICT_BEGIN = "<!-- the verdict: every number in it is a claim's, in bench/README.md -->"
+TABLES_BEGIN = "<!-- bench/results.py tables bench/queue_benchmark.json -->"
+# A run clears a bound with the headroom the claims rest on when its share is
+# at most two-thirds of an upper bound, or at least half as much again as a
+# lower one: a rerun may then be half as far off again as the worst run
+# recorded before the claim fails.
+HEADROOM = 1.5
+RELATIONS = ("at most", "at least")
+
+
+def number(text):
+    return float(text.replace(",", ""))
+
+
+def pair(cell):
+    """(first, second) of "A / B", or (A, A) of "A"."""
+    parts = [p.strip().strip("`") for p in cell.split(" / ")]
+    if len(parts) not in (1, 2):
+        fail(f"{README}: claims: {cell!r} names more than two")
+    return parts[0], parts[-1]
+
+
+def claims():
+    """The claims table: {number: claim}, each with its two cases
+    ((operation, structure) of the first and of the second), its sizes
+    (smallest, largest), relation, and bound as a share."""
+    lines = between(README, CLAIMS_BEGIN).split("\n")
+    header = [c.strip() for c in lines[0].strip("|").split("|")]
+    if header != ["claim", "operation", "structures", "sizes", "relation", "bound"]:
+        fail(f"{README}: the claims table's columns are {header}")
+    table = {}
+    for line in lines[2:]:
+        row = dict(zip(header, (c.strip() for c in line.strip("|").split("|"))))
+        where = f"{README}: claim {row['claim']}"
+        sizes = re.fullmatch(r"([\d,]+)(?: – ([\d,]+))?", row["sizes"])
+        bound = re.fullmatch(r"(\d+) %", row["bound"])
+        if not sizes or not bound or row["relation"] not in RELATIONS:
+            fail(f"{where}: sizes {row['sizes']!r}, relation {row['relation']!r} or bound"
+                 f" {row['bound']!r} not as the table's notes describe them")
+        cases = tuple(zip(pair(row["operation"]), pair(row["structures"])))
+        if cases[0] == cases[1]:
+            fail(f"{where}: sets a case against itself")
+        low, high = (int(number(x)) for x in (sizes.group(1), sizes.group(2) or sizes.group(1)))
+        table[int(row["claim"])] = {
+            "cases": cases, "sizes": (low, high), "relation": row["relation"],
+            "bound": int(bound.group(1)), "text": " | ".join(row[c] for c in header[1:])}
+    if not table:
+        fail(f"{README}: the claims table is empty")
+    return table
+
+
+def size_text(n):
+    return f"{n:,}"
+
+
+def judge(claim, repetitions):
+    """(the first case's share of the second's time where it came closest to
+    the bound or past it, the size there, whether it holds, whether with the
+    headroom, whether the repetitions of the two cases lie apart at every size
+    where the claim says one is the quicker), or None if the run lacks a case
+    at one of the claim's sizes."""
+    (first, second), (low, high) = claim["cases"], claim["sizes"]
+    if any((*case, n) not in repetitions for case in (first, second) for n in (low, high)):
+        return None
+    ns = sorted(n for o, s, n in repetitions if (o, s) == first and low <= n <= high)
+    share = {n: statistics.median(repetitions[(*first, n)])
+             / statistics.median(repetitions[(*second, n)]) for n in ns}
+    bound = claim["bound"] / 100
+    if claim["relation"] == "at most":
+        n = max(ns, key=share.get)
+        holds, roomy = share[n] <= bound, share[n] * HEADROOM <= bound
+        sides = (first, second) if bound <= 1 else None
+    else:
+        n = min(ns, key=share.get)
+        holds, roomy = share[n] >= bound, share[n] >= bound * HEADROOM
+        sides = (second, first) if bound >= 1 else None
+    apart = sides is None or all(
+        max(repetitions[(*sides[0], m)]) < min(repetitions[(*sides[1], m)]) for m in ns)
+    return share[n], n, holds, roomy, apart
+
+
+def check_claims(path, committed):
+    _, repetitions = results.load(path)
+    failed = []
+    for number_, claim in claims().items():
+        name = f"claim {number_} ({claim['text']})"
+        verdict = judge(claim, repetitions)
+        if verdict is None:
+            failed.append(f"{name}: {path} lacks one of its cases at one of its sizes")
+            continue
+        share, n, holds, roomy, apart = verdict
+        bound = claim["bound"]
+        way = 100 * 100 * share / bound if claim["relation"] == "at most" else bound / share
+        if not holds:
+            failed.append(f"{name}: FAILS, {100 * share:.3g} % at {size_text(n)} keys,"
+                          f" {abs(100 * share - bound):.1f} points past {claim['relation']}"
+                          f" {bound} %, {abs(100 * share - bound) / bound:.0%} of it")
+            continue
+        print(f"{name}: holds, {100 * share:.3g} % at {size_text(n)} keys,"
+              f" {way:.0f} % of the way to the bound")
+        short = ([] if roomy else ["more than two-thirds of the way to its bound"]) + (
+            [] if apart else ["with the repetitions of its two cases overlapping"])
+        if short:
+            note = f"{name}: holds, but " + " and ".join(short)
+            if committed:
+                failed.append(note)
+            else:
+                print(f"{note}: a run to commit only with the claim rewritten")
+    if failed:
+        fail(f"{path}: of the claims of {os.path.relpath(README)}:\n  " + "\n  ".join(failed))
+
+
+CITATION = re.compile(r"\[claims? ([\d, and]+)\]\([^)]*#claims\)")
+
+
+def items(text):
+    """A verdict's paragraphs and list items, each on one line."""
+    found, current = [], []
+    for line in text.split("\n") + [""]:
+        if (not line.strip() or line.startswith("- ")) and current:
+            found.append(" ".join(" ".join(current).split()))
+            current = []
+        if line.strip():
+            current.append(line)
+    return found
+
+
+def quoted(path, begin, table):
+    """The claims that the verdict of path cites; exits unless each of its
+    items quotes its cited claims' relations, bounds and sizes as the table
+    has them, and no number that none of them holds."""
+    cited = set()
+    for item in items(between(path, begin)):
+        numbers = {int(n) for c in CITATION.findall(item) for n in re.findall(r"\d+", c)}
+        where = f"{os.path.relpath(path)}: the verdict's item {item[:50]!r}..."
+        if numbers - set(table):
+            fail(f"{where} cites claims {sorted(numbers - set(table))}, which the table lacks")
+        cited |= numbers
+        allowed = set()
+        for n in numbers:
+            claim = table[n]
+            low, high = claim["sizes"]
+            allowed |= {claim["bound"], low, high}
+            phrases = [f"{claim['relation']} {claim['bound']} %",
+                       f"from {size_text(low)} to {size_text(high)} keys" if low != high
+                       else f"at {size_text(high)} keys"]
+            for phrase in phrases:
+                if phrase not in item:
+                    fail(f"{where} cites claim {n} but does not say {phrase!r}")
+        for text in re.findall(r"\d[\d,]*(?:\.\d+)?", CITATION.sub("", item)):
+            if number(text) not in allowed:
+                fail(f"{where} says {text}, which none of the claims it cites holds")
+    return cited
+
+
 def benchmark_commands(path):
     """The ```sh blocks of path that start with the benchmark's build."""
     with open(path, encoding="utf-8") as f:
@@ -292,24 +462,25 @@ def benchmark_commands(path):
 
 
 def prose():
-    bench_readme = os.path.join(HERE, "README.md")
-    readme = os.path.join(HERE, os.pardir, "README.md")
-    blocks = [
-        (bench_readme, "<!-- bench/results.py verdict bench/queue_benchmark.json bench/runs.jsonl -->",
-         results.verdict(RESULTS, RUNS, short=False)),
-        (bench_readme, "<!-- bench/results.py tables bench/queue_benchmark.json -->",
-         results.tables(RESULTS)),
-        (readme, "<!-- bench/results.py verdict --short bench/queue_benchmark.json bench/runs.jsonl -->",
-         results.verdict(RESULTS, RUNS, short=True)),
-    ]
-    # The command is the README's alone; bench/README.md links to it.
-    if len(benchmark_commands(readme)) != 1 or benchmark_commands(bench_readme):
+    # The command is the README's alone; bench/README.md links to it. It
+    # writes in the build tree only, and keeps every repetition.
+    commands = benchmark_commands(TOP_README)
+    if len(commands) != 1 or benchmark_commands(README):
         fail("README.md does not show the one benchmark command, or bench/README.md repeats it")
-    for path, marker, printed in blocks:
-        written = between(path, marker)
-        if written != printed:
-            fail(f"{os.path.relpath(path)}: the text after {marker} is not what that command"
-                 f" prints:\n--- written\n{written}\n--- printed\n{printed}")
+    outputs = re.findall(r"--benchmark_out=(\S+)", commands[0])
+    if outputs != ["build/bench/queue_benchmark.json"] or "aggregates_only=true" in commands[0].replace(
+            "display_aggregates_only=true", ""):
+        fail("README.md: the benchmark command writes elsewhere than"
+             f" build/bench/queue_benchmark.json ({outputs}), or only the aggregates")
+    table = claims()
+    if quoted(README, VERDICT_BEGIN, table) != set(table):
+        fail(f"{README}: the verdict does not cite every claim of its table")
+    quoted(TOP_README, TOP_VERDICT_BEGIN, table)
+    written = between(README, TABLES_BEGIN)
+    printed = results.tables(RESULTS)
+    if written != printed:
+        fail(f"{README}: the text after {TABLES_BEGIN} is not what that command"
+             f" prints:\n--- written\n{written}\n--- printed\n{printed}")
 
 
 def main():
@@ -320,6 +491,12 @@ def main():
         committed_results()
     elif args == ["figure"]:
         figure()
+    elif args[:1] == ["claims"] and len(args) <= 3:
+        committed = "--committed" in args[1:]
+        paths = [a for a in args[1:] if a != "--committed"]
+        if len(paths) > 1 or len(paths) + committed != len(args) - 1:
+            sys.exit(__doc__)
+        check_claims(paths[0] if paths else RESULTS, committed)
     elif args == ["prose"]:
         prose()
     else:

@@ -6,8 +6,12 @@
 // costs its header promises, but for the one whose nodes lie in shuffled
 // order; the heap's and the tree's to whichever curve fits them best.
 //
-// Google Benchmark's own flags run it; one flag of its own, --largest_n=N,
-// stops the sizes at N (from 8 to 65,536), for a quick run of every case.
+// Google Benchmark's own flags run it, and two of its own: --largest_n=N stops
+// the sizes at N (from 8 to 65,536), and --min_seconds=S times each case for
+// at least S seconds (0.05 without it), for a quick run of every case. The
+// time is set per case rather than by --benchmark_min_time, whose value one
+// release of the library refuses with a unit and the next warns of without
+// one; it adds "/min_time:S" to every case's name.
 
 #include <algorithm>
 #include <array>
@@ -477,20 +481,37 @@ struct Case {
   benchmark::BigO fit;
 };
 
-// Takes --largest_n=N out of the arguments; 65,536 without it. Returns 0 for
-// a value that is no whole number from 8 to 65,536.
-std::int64_t takeLargestN(int& argc, char** argv) {
-  constexpr std::string_view flag = "--largest_n=";
-  std::int64_t largest = 1 << 16;
+// The benchmark's own flags, taken out of the arguments before Google
+// Benchmark reads them.
+struct Flags {
+  std::int64_t largestN = 1 << 16;
+  double minSeconds = 0.05;
+  const char* error = nullptr; // set for a value out of its range
+};
+
+Flags takeFlags(int& argc, char** argv) {
+  constexpr std::string_view largestFlag = "--largest_n=";
+  constexpr std::string_view secondsFlag = "--min_seconds=";
+  Flags flags;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.substr(0, flag.size()) == flag) {
-      const std::string value(arg.substr(flag.size()));
-      char* end = nullptr;
-      largest = std::strtoll(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || largest < 8 || largest > (1 << 16)) {
-        return 0;
+    char* end = nullptr;
+    if (arg.substr(0, largestFlag.size()) == largestFlag) {
+      const std::string value(arg.substr(largestFlag.size()));
+      flags.largestN = std::strtoll(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || flags.largestN < 8 ||
+          flags.largestN > (1 << 16)) {
+        flags.error = "--largest_n takes a whole number from 8 to 65536\n";
+      }
+    } else if (arg.substr(0, secondsFlag.size()) == secondsFlag) {
+      const std::string value(arg.substr(secondsFlag.size()));
+      flags.minSeconds = std::strtod(value.c_str(), &end);
+      // At most a minute: a case that long is a typo, not a measurement.
+      if (value.empty() || *end != '\0' || !(flags.minSeconds > 0) ||
+          flags.minSeconds > 60) {
+        flags.error = "--min_seconds takes a number of seconds, more than 0 "
+                      "and at most 60\n";
       }
     } else {
       argv[kept++] = argv[i];
@@ -498,7 +519,7 @@ std::int64_t takeLargestN(int& argc, char** argv) {
   }
   argc = kept;
   argv[argc] = nullptr;
-  return largest;
+  return flags;
 }
 
 } // namespace
@@ -512,9 +533,9 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("compiler", compiler());
   // The timed code's build type, as bench/CMakeLists.txt defines it.
   benchmark::AddCustomContext("build_type", LISTPRIORITYQUEUE_BUILD_TYPE);
-  const std::int64_t largestN = takeLargestN(argc, argv);
-  if (largestN == 0) {
-    std::fputs("--largest_n takes a whole number from 8 to 65536\n", stderr);
+  const Flags flags = takeFlags(argc, argv);
+  if (flags.error != nullptr) {
+    std::fputs(flags.error, stderr);
     return 1;
   }
   const std::array<Case, 17> cases{{
@@ -544,7 +565,8 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     benchmark::RegisterBenchmark(c.name, c.run)
         ->RangeMultiplier(4)
-        ->Range(8, largestN)
+        ->Range(8, flags.largestN)
+        ->MinTime(flags.minSeconds)
         ->Complexity(c.fit)
         ->ComputeStatistics("min", minOf)
         ->ComputeStatistics("max", maxOf);

@@ -1,26 +1,21 @@
 #!/usr/bin/python3
-"""The queue benchmark's results: tidied, summed up, drawn and put into words.
+"""The queue benchmark's results: tidied, put into tables and drawn.
 
 Usage: bench/results.py tidy RESULTS.json
-       bench/results.py summary RESULTS.json
        bench/results.py figure RESULTS.json FIGURE.svg
        bench/results.py tables RESULTS.json
-       bench/results.py verdict [--short] RESULTS.json RUNS.json
 
-RESULTS.json is the benchmark's JSON output with repetitions and aggregates
-(or one run of each case). `tidy` drops the host name and the program's path
-from its context, and the aggregates but the median, min and max, in place.
-`summary` prints one run's date, load average and medians as a line of
-RUNS.json, the runs the verdict rests on. `figure` draws
-the medians with the range of the repetitions; `tables` prints them; `verdict`
-prints the conclusions that hold in every run of RUNS.json, with the margin
-by which the least of them held, and the magnitudes of RESULTS.json.
+RESULTS.json is the benchmark's JSON output: every repetition of every case,
+with or without Google Benchmark's aggregates, which are not read. `tidy`
+drops the host name and the program's path from its context and the
+aggregates, in place, and writes one repetition a line. `figure` draws each case's median with the range of
+its repetitions; `tables` prints them.
 """
 
 import json
 import math
+import statistics
 import sys
-import textwrap
 
 OPERATIONS = {
     "insertLarger": "insert, larger than all",
@@ -32,35 +27,38 @@ OPERATIONS = {
     "print": "print (to a null stream)",
 }
 STRUCTURES = {"ListPriorityQueue": "ListPriorityQueue", "Heap": "heap", "Tree": "tree"}
-LIST, HEAP, TREE = "ListPriorityQueue", "Heap", "Tree"
-# A structure counts as quicker at a size only where its median takes at most
-# this share of the other's, so that noise does not move a conclusion.
-QUICKER = 0.9
+LIST = "ListPriorityQueue"
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
+def case(name):
+    """(operation, structure, n) of a case's name, without the parts that
+    Google Benchmark adds, such as "min_time:0.050"."""
+    operation, structure, n = [part for part in name.split("/") if ":" not in part]
+    return operation, structure, int(n)
+
+
 def load(path):
-    """(context, {(operation, structure, n): (median, low, high)}) in ns;
-    a case run once has its one time as all three."""
+    """(context, {(operation, structure, n): [time of each repetition]}) in ns."""
     with open(path, encoding="utf-8") as f:
         report = json.load(f)
-    stats = {}
+    repetitions = {}
     for run in report["benchmarks"]:
         if run.get("error_occurred"):
             sys.exit(f"{path}: {run['name']}: {run.get('error_message')}")
-        kind = run.get("aggregate_name", "") if run["run_type"] == "aggregate" else "one"
-        if kind not in ("one", "median", "min", "max"):
-            continue
-        operation, structure, n = run["run_name"].split("/")
-        time = run["real_time"] * SCALE[run["time_unit"]]
-        stats.setdefault((operation, structure, int(n)), {})[kind] = time
-    cells = {}
-    for cell, s in stats.items():
-        if "one" in s:
-            cells[cell] = (s["one"],) * 3
-        else:
-            cells[cell] = (s["median"], s["min"], s["max"])
-    return report["context"], cells
+        if run["run_type"] == "iteration":
+            time = run["real_time"] * SCALE[run["time_unit"]]
+            repetitions.setdefault(case(run["run_name"]), []).append(time)
+    return report["context"], repetitions
+
+
+def medians(path):
+    """(context, {(operation, structure, n): (median, min, max)}) in ns."""
+    context, repetitions = load(path)
+    return context, {
+        cell: (statistics.median(times), min(times), max(times))
+        for cell, times in repetitions.items()
+    }
 
 
 def sizes(cells):
@@ -89,32 +87,23 @@ def size(n):
     return f"{n:,}"
 
 
-def share(ratio):
-    """ratio as a whole percentage rounded up: a bound that holds."""
-    return f"{math.ceil(100 * ratio)} %"
-
-
 def tidy(path):
     with open(path, encoding="utf-8") as f:
         report = json.load(f)
     for key in ("host_name", "executable"):
         report["context"].pop(key, None)
-    # In the order the cases were registered rather than run.
+    # Every repetition, in the order the cases were registered rather than
+    # run; the aggregates, which the repetitions give again, only on the
+    # console.
     report["benchmarks"] = sorted(
-        (r for r in report["benchmarks"] if r.get("aggregate_name") not in ("mean", "stddev", "cv")),
-        key=lambda r: (r["family_index"], r["per_family_instance_index"]),
+        (r for r in report["benchmarks"] if r["run_type"] == "iteration"),
+        key=lambda r: (r["family_index"], r["per_family_instance_index"], r["repetition_index"]),
     )
-    # One case a line: a file a tenth smaller, diffs a line per case.
+    # One repetition a line: diffs a line per repetition.
     context = json.dumps(report["context"], indent=2, ensure_ascii=False)
     cases = ",\n    ".join(json.dumps(r, ensure_ascii=False) for r in report["benchmarks"])
     with open(path, "w", encoding="utf-8") as f:
         f.write(f'{{\n  "context": {context},\n  "benchmarks": [\n    {cases}\n  ]\n}}\n')
-
-
-def summary(path):
-    context, cells = load(path)
-    medians = {f"{o}/{s}/{n}": float(f"{m:.4g}") for (o, s, n), (m, _, _) in sorted(cells.items())}
-    return json.dumps({"date": context["date"], "load_avg": context["load_avg"], "medians": medians})
 
 
 def machine(context):
@@ -132,7 +121,7 @@ def machine(context):
 
 
 def tables(path):
-    context, cells = load(path)
+    context, cells = medians(path)
     shown = [n for n in sizes(cells) if n in (8, 64, 1024, 16384, 65536)]
     lines = [
         f"Machine: {machine(context)}.",
@@ -170,7 +159,7 @@ def draw(path):
     plt.rcParams.update(
         {"svg.fonttype": "none", "svg.hashsalt": "queue-benchmark", "font.size": 9}
     )
-    context, cells = load(path)
+    context, cells = medians(path)
     ns = sizes(cells)
     panels = [o for o in OPERATIONS if o != "insertLargerShuffled"]
     fig, axes = plt.subplots(2, 3, figsize=(11, 6.5), sharex=True)
@@ -212,207 +201,14 @@ def draw(path):
     return fig
 
 
-class Runs:
-    """The medians of several runs, for what holds in every one of them."""
-
-    def __init__(self, runs_path):
-        with open(runs_path, encoding="utf-8") as f:
-            self.runs = [json.loads(line) for line in f if line.strip()]
-        self.ns = sorted({int(k.rsplit("/", 1)[1]) for k in self.runs[0]["medians"]})
-
-    def t(self, run, operation, structure, n):
-        return run["medians"][f"{operation}/{structure}/{n}"]
-
-    def quicker(self, run, fast, slow, n):
-        return self.t(run, *fast, n) <= QUICKER * self.t(run, *slow, n)
-
-    def from_n(self, fast, slow):
-        """The smallest n from which `fast` is quicker at every n in every run."""
-        worst = self.ns[0]
-        for run in self.runs:
-            held = [n for n in self.ns if all(self.quicker(run, fast, slow, m) for m in self.ns if m >= n)]
-            if not held:
-                sys.exit(f"{fast} is not quicker than {slow} at the largest n in every run")
-            worst = max(worst, held[0])
-        return worst
-
-    def up_to_n(self, fast, slow):
-        """The largest n up to which `fast` is quicker at every n in every run."""
-        worst = self.ns[-1]
-        for run in self.runs:
-            held = [n for n in self.ns if all(self.quicker(run, fast, slow, m) for m in self.ns if m <= n)]
-            if not held:
-                sys.exit(f"{fast} is not quicker than {slow} at the smallest n in every run")
-            worst = min(worst, held[-1])
-        return worst
-
-    def margin(self, fast, slow, ns):
-        """The largest share of `slow`'s time that `fast` takes, over ns and runs."""
-        return max(self.t(r, *fast, n) / self.t(r, *slow, n) for r in self.runs for n in ns)
-
-    def growth(self, case):
-        """The least that case's median grows from the smallest n to the largest."""
-        return min(self.t(r, *case, self.ns[-1]) / self.t(r, *case, self.ns[0]) for r in self.runs)
-
-    def flatness(self, case):
-        """The most that case's median varies over n in a run, as max / min - 1."""
-        return max(
-            max(ts) / min(ts) - 1
-            for ts in ([self.t(r, *case, n) for n in self.ns] for r in self.runs)
-        )
-
-
-def wrapped(text):
-    """Markdown paragraphs and list items filled to 79 columns, as the documents are."""
-
-    def fill(paragraph):
-        indent = "  " if paragraph.startswith("- ") else ""
-        return textwrap.fill(
-            paragraph, 79, subsequent_indent=indent, break_long_words=False, break_on_hyphens=False
-        )
-
-    return "\n".join(fill(p) if p else p for p in text.split("\n"))
-
-
-def verdict(path, runs_path, short):
-    return wrapped(verdict_text(path, runs_path, short))
-
-
-def verdict_text(path, runs_path, short):
-    context, cells = load(path)
-    runs = Runs(runs_path)
-    ns = runs.ns
-    if json.loads(summary(path))["medians"] != runs.runs[-1]["medians"]:
-        sys.exit(f"{path} is not the last run of {runs_path}")
-    if len(runs.runs) < 3 or max(r["load_avg"][0] for r in runs.runs) < context["num_cpus"] / 2:
-        sys.exit(f"{runs_path}: fewer than three runs, or none at a load of half the CPUs")
-
-    def t(operation, structure, n):
-        return time(cells[(operation, structure, n)][0])
-
-    def both(a, b):
-        return a if a == b else f"{a} and {b}"
-
-    def sizes_from(n):
-        return "at every size measured" if n == ns[0] else f"from {size(n)} keys up"
-
-    loads = ", ".join(f"{r['load_avg'][0]:.1f}" for r in runs.runs)
-    count = ["", "one", "two", "three", "four", "five", "six", "seven", "eight"][len(runs.runs)]
-    small, large = ns[0], ns[-1]
-
-    walks = {}
-    for op in ("insertLarger", "insertRandom"):
-        if runs.up_to_n((op, HEAP), (op, LIST)) != large:
-            sys.exit(f"{op}: the heap is not quicker at every n in every run")
-        walks[op] = runs.margin((op, HEAP), (op, LIST), ns)
-    walked = share(max(walks.values()))
-    walks = {op: share(ratio) for op, ratio in walks.items()}
-
-    fronts = {}
-    for op in ("insertSmaller", "removeMin"):
-        lst, heap, tree = (op, LIST), (op, HEAP), (op, TREE)
-        above, below = runs.from_n(lst, heap), runs.up_to_n(heap, lst)
-        beats_tree = runs.from_n(lst, tree)
-        fronts[op] = dict(
-            tree_from=sizes_from(beats_tree),
-            tree=share(runs.margin(lst, tree, [n for n in ns if n >= beats_tree])),
-            above=size(above),
-            below=size(below),
-            over=share(runs.margin(lst, heap, [n for n in ns if n >= above])),
-            under=share(runs.margin(heap, lst, [n for n in ns if n <= below])),
-            flat=f"{math.ceil(100 * runs.flatness(lst))} %",
-            # Whole times only: the least growth seen, rounded down, leaves a
-            # margin for a rerun's noise.
-            climb=f"{math.floor(runs.growth(heap))}",
-        )
-    ins, rem = fronts["insertSmaller"], fronts["removeMin"]
-
-    if short:
-        above = both(ins["above"], rem["above"])
-        below = both(ins["below"], rem["below"])
-        return (
-            f"The sorted list's new-minimum insert and its `removeMin` vary by at most"
-            f" {both(ins['flat'], rem['flat'])} from {size(small)} to {size(large)} keys, where a"
-            f" binary heap's (`std::priority_queue`) grow {both(ins['climb'], rem['climb'])} times"
-            f" or more. In each"
-            f" of {count} runs of the command below (1-minute load averages {loads}), the list's"
-            f" were quicker than the heap's (each median at most {share(QUICKER)} of the other's)"
-            f" from {above} keys up, and the heap's up to {below} keys. Every other insertion walks"
-            f" the list: the heap's"
-            f" was quicker at every size measured, taking at most {walked} of the"
-            f" list's time. At {size(large)} keys, in the committed run, the list's new minimum"
-            f" took {t('insertSmaller', LIST, large)} against the heap's"
-            f" {t('insertSmaller', HEAP, large)}, its walk to the back"
-            f" {t('insertLarger', LIST, large)} against {t('insertLarger', HEAP, large)}."
-        )
-
-    shuffled, fresh = ("insertLargerShuffled", LIST), ("insertLarger", LIST)
-    scattered = runs.from_n(fresh, shuffled)
-    if any(runs.up_to_n(("min", s), ("min", LIST)) != large for s in (HEAP, TREE)):
-        sys.exit("min: the heap or the tree is not quicker than the list at every n in every run")
-    mins = max(runs.margin(("min", s), ("min", LIST), ns) for s in (HEAP, TREE))
-    return "\n".join(
-        [
-            f"Each conclusion held in every one of {count} runs of the benchmark's command, at"
-            f" 1-minute load averages of {loads} when they started, with the margin it gives: the"
-            f" least by which it held in any of them. A structure counts as quicker at a size"
-            f" only where its median took at most {share(QUICKER)} of the other's time. The times"
-            f" quoted are the committed run's (the last), in the tables below.",
-            "",
-            f"- **For a general queue, use the heap** (`std::priority_queue`). Its insert of a"
-            f" key larger than all held, and of a random key, was quicker than the list's at"
-            f" every size measured, taking at most {walks['insertLarger']} and"
-            f" {walks['insertRandom']} of the list's time, as the list walks to the key's place:"
-            f" {t('insertLarger', HEAP, small)} against {t('insertLarger', LIST, small)} and"
-            f" {t('insertRandom', HEAP, small)} against {t('insertRandom', LIST, small)} at"
-            f" {size(small)} keys, {t('insertLarger', HEAP, large)} against"
-            f" {t('insertLarger', LIST, large)} and {t('insertRandom', HEAP, large)} against"
-            f" {t('insertRandom', LIST, large)} at {size(large)}.",
-            f"- **The list beats the heap only where new keys arrive at the front and the minimum"
-            f" is removed, in large queues.** Its new-minimum insert and its `removeMin` vary by at"
-            f" most {ins['flat']} and {rem['flat']} from {size(small)} to {size(large)} keys, where"
-            f" the heap's grow {both(ins['climb'], rem['climb'])} times or more."
-            f" The list's new-minimum insert was quicker than the heap's from {ins['above']} keys"
-            f" up, taking at most {ins['over']} of its time, and the heap's up to {ins['below']}"
-            f" keys, taking at most {ins['under']}; the list's `removeMin` from {rem['above']} keys"
-            f" up, at most {rem['over']}, and the heap's up to {rem['below']} keys, at most"
-            f" {rem['under']}. So the new-minimum inserts cross between {ins['below']} and"
-            f" {ins['above']} keys, the removals between {rem['below']} and {rem['above']}. At"
-            f" {size(large)} keys: {t('insertSmaller', LIST, large)} against"
-            f" {t('insertSmaller', HEAP, large)}, {t('removeMin', LIST, large)} against"
-            f" {t('removeMin', HEAP, large)}. Both of the list's were quicker than the tree's"
-            f" (`std::multiset`): the new-minimum insert {ins['tree_from']}, taking at most"
-            f" {ins['tree']} of its time, `removeMin` {rem['tree_from']}, at most {rem['tree']}.",
-            f"- **A small queue that needs what only the list gives** (stable references,"
-            f" insertion order among equal keys, an ordered listing: see"
-            f" [The class](../README.md#the-class)) pays for its walk:"
-            f" {t('insertLarger', LIST, 64)} to the back of 64 keys, where the heap takes"
-            f" {t('insertLarger', HEAP, 64)}.",
-            f"- **A long-lived list walks slower**, once its nodes have scattered in memory: an"
-            f" insertion at the back of a fresh list was quicker than of one whose nodes lie in"
-            f" shuffled order {sizes_from(scattered)}, taking at most"
-            f" {share(runs.margin(fresh, shuffled, [n for n in ns if n >= scattered]))} of its"
-            f" time: {t(*fresh, 1024)} against {t(*shuffled, 1024)} at 1,024 keys,"
-            f" {t(*fresh, large)} against {t(*shuffled, large)} at {size(large)}.",
-            f"- **The list's `min` is the slowest** at every size, the heap's and the tree's"
-            f" taking at most {share(mins)} of its time, as it is a call into the separately"
-            f" compiled library that also checks for an empty queue, where theirs are inlined.",
-        ]
-    )
-
-
 def main():
     args = sys.argv[1:]
     if args[:1] == ["tidy"] and len(args) == 2:
         tidy(args[1])
-    elif args[:1] == ["summary"] and len(args) == 2:
-        print(summary(args[1]))
     elif args[:1] == ["figure"] and len(args) == 3:
         figure(args[1], args[2])
     elif args[:1] == ["tables"] and len(args) == 2:
         print(tables(args[1]))
-    elif args[:1] == ["verdict"] and len(args) in (3, 4):
-        print(verdict(args[-2], args[-1], short=args[1] == "--short"))
     else:
         sys.exit(__doc__)
 
