@@ -2,7 +2,8 @@
 # Configuring a tree whose packages are missing fails once, with one error
 # holding the apt-get line that installs every one of them: the tests'
 # GoogleTest alone, or all that developer mode needs when nothing is found
-# (find_package disabled, find_program kept out of every directory of PATH).
+# (find_package disabled, find_program kept out of every directory of PATH),
+# or the compiler or clang-tidy a preset names, before CMake's own message.
 # Usage: missing_packages.sh CMAKE SOURCE BUILD CXX MAKE_PROGRAM GENERATOR
 set -u
 cmake=$1 source=$2 build=$3 cxx=$4 make_program=$5 generator=$6
@@ -27,7 +28,7 @@ case_of() {
     return
   fi
   errors=$(grep -c '^CMake Error' "$log")
-  line=$(sed -n 's/^ *apt-get install //p' "$log" | tr -s ' ' '\n' | sort)
+  line=$(sed -n 's/^ *apt-get install -y //p' "$log" | tr -s ' ' '\n' | sort)
   expected=$(tr -s ' \n' '\n' <<<"$expected" | sort)
   if [ "$exact" = exactly ]; then
     [ "$line" = "$expected" ]
@@ -41,6 +42,8 @@ case_of() {
   fi
 }
 case_of exactly "libgtest-dev libgmock-dev"
+case_of exactly clang -DCMAKE_CXX_COMPILER=clang++ "${nothing_found[0]}"
+case_of exactly clang-tidy "-DCMAKE_CXX_CLANG_TIDY=clang-tidy;--quiet" "${nothing_found[0]}"
 case_of "at least" "libgtest-dev libgmock-dev bash libbenchmark-dev valgrind devscripts dpkg-dev
   binutils g++ groff-base pkg-config clang-format shellcheck pyflakes3" "${nothing_found[@]}"
 exit "$status"

@@ -5,11 +5,16 @@
 #
 # Each line: SCOPE KIND NAME DEBIAN-PACKAGE...
 #   SCOPE  tests (the unit and end-to-end tests, LISTPRIORITYQUEUE_BUILD_TESTS),
-#          benchmarks (bench/) or developer (LISTPRIORITYQUEUE_DEVELOPER_MODE)
+#          benchmarks (bench/), developer (LISTPRIORITYQUEUE_DEVELOPER_MODE),
+#          or a compiler or clang-tidy by the name a preset gives it
+#          (CMAKE_CXX_COMPILER, CMAKE_CXX_CLANG_TIDY), looked for before
+#          project() would stop on a missing one with CMake's own message
 #   KIND   program (looked up as find_program looks, or an absolute path),
 #          package (find_package), python-module (of /usr/bin/python3) or
 #          file (an absolute path, such as a locale's sources)
 set(listpriorityqueue_requirements
+    "clang++ program clang++ clang"
+    "clang-tidy program clang-tidy clang-tidy"
     "tests package GTest libgtest-dev libgmock-dev"
     "tests program bash bash"
     "tests program localedef libc-bin"
@@ -75,12 +80,28 @@ function(listpriorityqueue_find_requirements)
   if(missing)
     list(REMOVE_DUPLICATES missing)
     list(JOIN missing " " packages)
+    set(instead "")
+    if(NOT ARGN MATCHES "^(clang\\+\\+|clang-tidy)$")
+      set(instead
+          "or configure with LISTPRIORITYQUEUE_BUILD_TESTS, "
+          "LISTPRIORITYQUEUE_BUILD_BENCHMARKS and LISTPRIORITYQUEUE_DEVELOPER_MODE "
+          "off for the program alone.")
+    endif()
     message(
       FATAL_ERROR
         "This tree needs Debian packages that are missing; install them with\n"
-        "  apt-get install ${packages}\n"
-        "or configure with LISTPRIORITYQUEUE_BUILD_TESTS, "
-        "LISTPRIORITYQUEUE_BUILD_BENCHMARKS and LISTPRIORITYQUEUE_DEVELOPER_MODE "
-        "off for the program alone.")
+        "  apt-get install -y ${packages}\n" ${instead})
   endif()
+endfunction()
+
+# listpriorityqueue_find_named_tools()
+# Before project(): the compiler and the clang-tidy a preset names, when it
+# names one by a name the list above knows, must be there.
+function(listpriorityqueue_find_named_tools)
+  foreach(variable IN ITEMS CMAKE_CXX_COMPILER CMAKE_CXX_CLANG_TIDY)
+    if(DEFINED ${variable})
+      list(GET ${variable} 0 tool)
+      listpriorityqueue_find_requirements("${tool}")
+    endif()
+  endforeach()
 endfunction()

@@ -1,0 +1,57 @@
+# Developer mode and the scopes of what a tree needs (included by
+# CMakeLists.txt after project()): which tools and packages to require, the
+# debugging format every developer tree is built with, and the formatting
+# target.
+# Developer mode, beside the tests: the benchmark and every developer check
+# (installs, parent projects, valgrind, hardening, lint, documents), each tool
+# found at configure time. Off, a tree holds only the unit and end-to-end
+# tests; a parent project never gets it.
+option(LISTPRIORITYQUEUE_DEVELOPER_MODE
+       "Register every developer check and require its tools" OFF)
+set(listpriorityqueue_developer_mode OFF)
+if(PROJECT_IS_TOP_LEVEL AND LISTPRIORITYQUEUE_DEVELOPER_MODE)
+  set(listpriorityqueue_developer_mode ON)
+  if(NOT LISTPRIORITYQUEUE_BUILD_TESTS)
+    message(FATAL_ERROR "LISTPRIORITYQUEUE_DEVELOPER_MODE needs "
+                        "LISTPRIORITYQUEUE_BUILD_TESTS, which registers checks")
+  endif()
+endif()
+
+set(listpriorityqueue_scopes "")
+if(LISTPRIORITYQUEUE_BUILD_TESTS)
+  list(APPEND listpriorityqueue_scopes tests)
+endif()
+if(LISTPRIORITYQUEUE_BUILD_BENCHMARKS OR listpriorityqueue_developer_mode)
+  list(APPEND listpriorityqueue_scopes benchmarks)
+endif()
+if(listpriorityqueue_developer_mode)
+  list(APPEND listpriorityqueue_scopes developer)
+  # Debian 12's valgrind (3.19) cannot read the DWARF 5 that clang++ 14 writes;
+  # DWARF 4, whatever the compiler, lets every developer tree run under it.
+  add_compile_options(-gdwarf-4)
+endif()
+listpriorityqueue_find_requirements(${listpriorityqueue_scopes})
+
+# The C++ sources .clang-format rules: the program's two files and every C++
+# file under tests/, bench/ and support/. The `format` target rewrites them;
+# the check lint.format fails on any it would change.
+if(PROJECT_IS_TOP_LEVEL)
+  set(listpriorityqueue_cxx_sources ListPriorityQueue.h ListPriorityQueue.cpp)
+  foreach(folder IN ITEMS tests bench support)
+    file(
+      GLOB_RECURSE sources CONFIGURE_DEPENDS
+      RELATIVE "${PROJECT_SOURCE_DIR}"
+      "${PROJECT_SOURCE_DIR}/${folder}/*.h" "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+    list(APPEND listpriorityqueue_cxx_sources ${sources})
+  endforeach()
+  find_program(LISTPRIORITYQUEUE_TOOL_clang_format clang-format)
+  if(LISTPRIORITYQUEUE_TOOL_clang_format)
+    add_custom_target(
+      format
+      COMMAND "${LISTPRIORITYQUEUE_TOOL_clang_format}" -i
+              ${listpriorityqueue_cxx_sources}
+      WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+      VERBATIM)
+  endif()
+endif()
+
