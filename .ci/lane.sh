@@ -127,9 +127,9 @@ inside() {
   await
 
   # Every developer tree registers the same checks, whatever its compiler,
-  # sanitizers or generator; each test preset runs its whole tree, but that
-  # the sanitize preset leaves out valgrind's checks, which cannot run
-  # sanitized programs.
+  # sanitizers or generator; each test preset runs its whole tree, but for the
+  # labels its filter in CMakePresets.json leaves out (the sanitize preset's,
+  # whose programs valgrind cannot run), and nothing else.
   checks() { ctest --test-dir "$@" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
   checks build/dev >"$scratch/dev.checks"
   [ -s "$scratch/dev.checks" ] || fail "build/dev registers no checks"
@@ -138,9 +138,15 @@ inside() {
     if [ "$tree" = elsewhere ]; then checks "$elsewhere/build/dev" -C Debug; else checks "build/$tree"; fi |
       diff "$scratch/dev.checks" - || fail "the $tree tree's checks differ from dev's (< dev, > $tree)"
   done
+  local filtered
   for preset in dev dev-clang sanitize; do
     left_out=$(ctest --preset "$preset" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | comm -23 <(checks "build/$preset") -)
-    [ "$preset" != sanitize ] || left_out=$(grep -vE '^(memcheck|complexity)\.' <<<"$left_out" || true)
+    filtered=$(/usr/bin/python3 -c 'import json, sys
+preset = next(p for p in json.load(open("CMakePresets.json"))["testPresets"] if p["name"] == sys.argv[1])
+print(preset.get("filter", {}).get("exclude", {}).get("label", ""))' "$preset")
+    if [ -n "$filtered" ]; then
+      left_out=$(comm -23 <(echo "$left_out") <(checks "build/$preset" -L "$filtered"))
+    fi
     [ -z "$left_out" ] || fail "$(printf 'the %s test preset leaves out:\n%s' "$preset" "$left_out")"
   done
   tar -tf "$out/listpriorityqueue_$version.tar.xz" >"$scratch/source.list"
