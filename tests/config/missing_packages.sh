@@ -44,6 +44,11 @@ case_of() {
 case_of exactly "libgtest-dev libgmock-dev"
 case_of exactly clang -DCMAKE_CXX_COMPILER=clang++ "${nothing_found[0]}"
 case_of exactly clang-tidy "-DCMAKE_CXX_CLANG_TIDY=clang-tidy;--quiet" "${nothing_found[0]}"
-case_of "at least" "libgtest-dev libgmock-dev bash libbenchmark-dev valgrind devscripts dpkg-dev
-  binutils g++ groff-base pkg-config clang-format shellcheck pyflakes3" "${nothing_found[@]}"
+# With nothing found: the packages of every program looked up by name and
+# every CMake package the tests, the benchmark and developer mode require,
+# as the requirements file lists them.
+required=$(sed -nE 's/^ *"(tests|benchmarks|developer) (program [^/ ]+|package [^ ]+) ([^"]+)"\)?$/\3/p' \
+  "$source/cmake/listpriorityqueue_requirements.cmake")
+[ -n "$required" ] || { echo "no requirements read from $source/cmake/listpriorityqueue_requirements.cmake" >&2; exit 1; }
+case_of exactly "$required" "${nothing_found[@]}"
 exit "$status"
