@@ -49,12 +49,13 @@ using Tree = std::multiset<int>;
 // fall between held ones.
 int heldKey(std::size_t i) { return static_cast<int>(2 * i); }
 
-// Which key an insertion brings into a queue of n keys.
-enum class NewKey : std::uint8_t {
-  Larger,  // larger than all held: the sorted list walks to its end
-  Smaller, // a new minimum
-  Random,  // odd, uniform over the n + 1 gaps around the held keys
-  None,    // the operation takes no key: removeMin
+// The timed change to a queue of n keys: an insertion, by the key it brings,
+// or a removal.
+enum class Change : std::uint8_t {
+  InsertLarger,  // a key larger than all held: the sorted list walks to its end
+  InsertSmaller, // a new minimum
+  InsertRandom,  // an odd key, uniform over the n + 1 gaps around the held ones
+  RemoveMin,     // no key: removeMin
 };
 
 // Merges the small chunks that free() keeps in glibc's fast bins for reuse, so
@@ -73,9 +74,9 @@ void mergeFreedMemory() { mallopt(M_PERTURB, 0); }
 // undo(kind, queues, prototype, keys) returns every queue of a round to the
 // keys of `prototype`, as filled() built it. In the round, queue q's operation
 // i took keys[i * queues.size() + q]: insertions of `kind`, or removals of the
-// smallest keys for NewKey::None. Each undo frees exactly the nodes the round
-// added, or gives back the nodes it removed, so that the next round runs on
-// the same memory however many rounds a case happens to run (but for the
+// smallest keys for Change::RemoveMin. Each undo frees exactly the nodes the
+// round added, or gives back the nodes it removed, so that the next round runs
+// on the same memory however many rounds a case happens to run (but for the
 // list's random keys, below).
 template <class Q> struct Adapter;
 
@@ -93,26 +94,26 @@ template <> struct Adapter<ListPriorityQueue> {
   static int top(const ListPriorityQueue& q) { return q.min(); }
   static void pop(ListPriorityQueue& q) { q.removeMin(); }
 
-  static void undo(NewKey kind, std::vector<ListPriorityQueue>& queues,
+  static void undo(Change kind, std::vector<ListPriorityQueue>& queues,
                    const ListPriorityQueue& prototype,
                    const std::vector<int>& keys) {
     const std::size_t opsPerQueue = keys.size() / queues.size();
     switch (kind) {
-    case NewKey::Larger:
+    case Change::InsertLarger:
       // The new nodes are the last ones: copy assignment writes the
       // prototype's keys into the others in place and frees them.
       for (ListPriorityQueue& q : queues) {
         q = prototype;
       }
       break;
-    case NewKey::Smaller:
+    case Change::InsertSmaller:
       for (ListPriorityQueue& q : queues) {
         for (std::size_t i = 0; i < opsPerQueue; ++i) {
           q.removeMin();
         }
       }
       break;
-    case NewKey::Random: {
+    case Change::InsertRandom: {
       // A list gives up no node from its middle, so the queues are rebuilt.
       // Recycled one by one, freed nodes would scatter the rebuilt lists
       // further each round, so they are merged back into large blocks first.
@@ -128,7 +129,7 @@ template <> struct Adapter<ListPriorityQueue> {
       }
       break;
     }
-    case NewKey::None:
+    case Change::RemoveMin:
       // The removed keys go back largest first, each a new minimum.
       for (ListPriorityQueue& q : queues) {
         for (std::size_t i = opsPerQueue; i > 0; --i) {
@@ -159,7 +160,7 @@ template <> struct Adapter<Heap> {
   // Copy assignment copies the prototype's array into the queue's own
   // buffer, as libstdc++ does whenever that buffer is large enough, which
   // filled() made sure of: no allocation, and the same memory every round.
-  static void undo(NewKey /*kind*/, std::vector<Heap>& queues,
+  static void undo(Change /*kind*/, std::vector<Heap>& queues,
                    const Heap& prototype, const std::vector<int>& /*keys*/) {
     for (Heap& q : queues) {
       q = prototype;
@@ -182,32 +183,32 @@ template <> struct Adapter<Tree> {
   static void pop(Tree& q) { q.erase(q.begin()); }
 
   // The round's nodes are found from their keys; the prototype is not needed.
-  static void undo(NewKey kind, std::vector<Tree>& queues,
+  static void undo(Change kind, std::vector<Tree>& queues,
                    const Tree& /*prototype*/, const std::vector<int>& keys) {
     const std::size_t opsPerQueue = keys.size() / queues.size();
     switch (kind) {
-    case NewKey::Larger:
+    case Change::InsertLarger:
       for (Tree& q : queues) {
         for (std::size_t i = 0; i < opsPerQueue; ++i) {
           q.erase(std::prev(q.end()));
         }
       }
       break;
-    case NewKey::Smaller:
+    case Change::InsertSmaller:
       for (Tree& q : queues) {
         for (std::size_t i = 0; i < opsPerQueue; ++i) {
           q.erase(q.begin());
         }
       }
       break;
-    case NewKey::Random:
+    case Change::InsertRandom:
       // The new keys are odd, so find() names a node the round added.
       for (std::size_t k = 0; k < keys.size(); ++k) {
         Tree& q = queues[k % queues.size()];
         q.erase(q.find(keys[k]));
       }
       break;
-    case NewKey::None:
+    case Change::RemoveMin:
       for (Tree& q : queues) {
         for (std::size_t i = opsPerQueue; i > 0; --i) {
           q.emplace_hint(q.begin(), heldKey(i - 1));
@@ -257,8 +258,8 @@ std::vector<Q> freshQueues(std::size_t count, std::size_t n) {
 // order malloc would. Returns no queues unless every node came from the pool
 // and under one list step in eight, from a key to the next, stays within a
 // cache line.
-std::vector<ListPriorityQueue> scatteredQueues(std::size_t count,
-                                               std::size_t n) {
+std::vector<ListPriorityQueue> shuffledQueues(std::size_t count,
+                                              std::size_t n) {
   std::vector<ListPriorityQueue> queues(count);
   NodePool pool(count * n, 54321);
   std::size_t nearSteps = 0;
@@ -284,22 +285,22 @@ std::vector<ListPriorityQueue> scatteredQueues(std::size_t count,
 }
 
 // The keys of the `count` operations of a round on queues of n keys, in order.
-std::vector<int> keysFor(NewKey kind, std::size_t n, std::size_t count) {
+std::vector<int> keysFor(Change kind, std::size_t n, std::size_t count) {
   std::vector<int> keys(count);
   std::mt19937 random(12345); // fixed, so that runs compare
   std::uniform_int_distribution<int> gap(0, static_cast<int>(n));
   for (std::size_t i = 0; i < count; ++i) {
     switch (kind) {
-    case NewKey::Larger:
+    case Change::InsertLarger:
       keys[i] = heldKey(n + i);
       break;
-    case NewKey::Smaller:
+    case Change::InsertSmaller:
       keys[i] = -1 - static_cast<int>(i);
       break;
-    case NewKey::Random:
+    case Change::InsertRandom:
       keys[i] = 2 * gap(random) - 1;
       break;
-    case NewKey::None:
+    case Change::RemoveMin:
       break;
     }
   }
@@ -309,10 +310,10 @@ std::vector<int> keysFor(NewKey kind, std::size_t n, std::size_t count) {
 // Where the nodes of the timed queues lie in memory.
 enum class Nodes : std::uint8_t {
   InOrder,  // in allocation order, as in a freshly built queue
-  Shuffled, // in shuffled order, as in a long-lived list: scatteredQueues()
+  Shuffled, // in shuffled order, as in a long-lived list: shuffledQueues()
 };
 
-// Times an insertion of `kind`, or removeMin for NewKey::None, at queue size
+// Times the change `kind` at queue size
 // n, in rounds of kOpsPerRound operations with the timer paused between them:
 // a pause costs two system calls, part of which is charged to the operations
 // around it, the same share at every n. In a round each of the queues takes
@@ -320,7 +321,7 @@ enum class Nodes : std::uint8_t {
 // insertions or beyond it for removals, so that its size stays within n/8 of
 // n and averages n, within half a key; for small n several queues take turns.
 // Between rounds the adapter's undo() returns every queue to its prototype.
-template <class Q, NewKey kind>
+template <class Q, Change kind>
 void timeChanges(benchmark::State& state, Nodes nodes) {
   using Structure = Adapter<Q>;
   constexpr std::size_t kOpsPerRound = 512;
@@ -328,7 +329,7 @@ void timeChanges(benchmark::State& state, Nodes nodes) {
   const std::size_t opsPerQueue =
       std::max<std::size_t>(1, std::min(n / 4, kOpsPerRound));
   const std::size_t queueCount = kOpsPerRound / opsPerQueue;
-  constexpr bool removals = kind == NewKey::None;
+  constexpr bool removals = kind == Change::RemoveMin;
   const std::size_t startSize =
       removals ? n + opsPerQueue / 2 : n - opsPerQueue / 2;
   // Queue q's operation i takes roundKeys[i * queueCount + q].
@@ -338,18 +339,18 @@ void timeChanges(benchmark::State& state, Nodes nodes) {
   const Q prototype = Structure::filled(startSize);
   std::vector<Q> queues;
   if constexpr (std::is_same_v<Q, ListPriorityQueue>) {
-    queues = nodes == Nodes::Shuffled ? scatteredQueues(queueCount, startSize)
+    queues = nodes == Nodes::Shuffled ? shuffledQueues(queueCount, startSize)
                                       : freshQueues<Q>(queueCount, startSize);
   } else {
     queues = freshQueues<Q>(queueCount, startSize);
   }
   if (queues.empty()) {
-    state.SkipWithError("the nodes were not scattered");
+    state.SkipWithError("the nodes were not shuffled");
     return;
   }
 
   const auto operate = [](Q& queue, int key) {
-    if constexpr (kind == NewKey::None) {
+    if constexpr (kind == Change::RemoveMin) {
       Structure::pop(queue);
     } else {
       Structure::push(queue, key);
@@ -390,24 +391,24 @@ void timeChanges(benchmark::State& state, Nodes nodes) {
 }
 
 template <class Q> void insertLarger(benchmark::State& state) {
-  timeChanges<Q, NewKey::Larger>(state, Nodes::InOrder);
+  timeChanges<Q, Change::InsertLarger>(state, Nodes::InOrder);
 }
 
 // The same into lists whose nodes were allocated in shuffled order.
-void insertLargerScattered(benchmark::State& state) {
-  timeChanges<ListPriorityQueue, NewKey::Larger>(state, Nodes::Shuffled);
+void insertLargerShuffled(benchmark::State& state) {
+  timeChanges<ListPriorityQueue, Change::InsertLarger>(state, Nodes::Shuffled);
 }
 
 template <class Q> void insertSmaller(benchmark::State& state) {
-  timeChanges<Q, NewKey::Smaller>(state, Nodes::InOrder);
+  timeChanges<Q, Change::InsertSmaller>(state, Nodes::InOrder);
 }
 
 template <class Q> void insertRandom(benchmark::State& state) {
-  timeChanges<Q, NewKey::Random>(state, Nodes::InOrder);
+  timeChanges<Q, Change::InsertRandom>(state, Nodes::InOrder);
 }
 
 template <class Q> void removeMin(benchmark::State& state) {
-  timeChanges<Q, NewKey::None>(state, Nodes::InOrder);
+  timeChanges<Q, Change::RemoveMin>(state, Nodes::InOrder);
 }
 
 // Reads the minimum's value. The queue counts as changed in every iteration,
@@ -543,7 +544,7 @@ int main(int argc, char** argv) {
        benchmark::oN},
       {"insertLarger/Heap", insertLarger<Heap>, benchmark::oAuto},
       {"insertLarger/Tree", insertLarger<Tree>, benchmark::oAuto},
-      {"insertLargerShuffled/ListPriorityQueue", insertLargerScattered,
+      {"insertLargerShuffled/ListPriorityQueue", insertLargerShuffled,
        benchmark::oNone},
       {"insertSmaller/ListPriorityQueue", insertSmaller<ListPriorityQueue>,
        benchmark::o1},

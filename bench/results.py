@@ -1,15 +1,15 @@
 #!/usr/bin/python3
-"""The queue benchmark's results: tidied, put into tables and drawn.
+"""The queue benchmark's results: pruned, put into tables and drawn.
 
-Usage: bench/results.py tidy RESULTS.json
+Usage: bench/results.py prune RESULTS.json
        bench/results.py figure RESULTS.json FIGURE.svg
        bench/results.py tables RESULTS.json
 
 RESULTS.json is the benchmark's JSON output: every repetition of every case,
-with or without Google Benchmark's aggregates, which are not read. `tidy`
+with or without Google Benchmark's aggregates, which are not read. `prune`
 drops the host name and the program's path from its context and the
-aggregates, in place, and writes one repetition a line. `figure` draws each case's median with the range of
-its repetitions; `tables` prints them.
+aggregates, in place, and writes one repetition a line. `figure` draws each
+case's median with the range of its repetitions; `tables` prints them.
 """
 
 import json
@@ -87,7 +87,7 @@ def size(n):
     return f"{n:,}"
 
 
-def tidy(path):
+def prune(path):
     with open(path, encoding="utf-8") as f:
         report = json.load(f)
     for key in ("host_name", "executable"):
@@ -203,8 +203,8 @@ def draw(path):
 
 def main():
     args = sys.argv[1:]
-    if args[:1] == ["tidy"] and len(args) == 2:
-        tidy(args[1])
+    if args[:1] == ["prune"] and len(args) == 2:
+        prune(args[1])
     elif args[:1] == ["figure"] and len(args) == 3:
         figure(args[1], args[2])
     elif args[:1] == ["tables"] and len(args) == 2:
