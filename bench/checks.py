@@ -2,14 +2,15 @@
 """The benchmark's checks, each a CTest test of bench/CMakeLists.txt.
 
 Usage: bench/checks.py smoke BENCHMARK
-       bench/checks.py results
+       bench/checks.py results BENCHMARK
        bench/checks.py figure
        bench/checks.py claims [--committed] [RESULTS.json]
        bench/checks.py prose
 
 smoke runs every case of BENCHMARK at n = 8 ... 2,048 and fails unless each ran
 without error at each n. results checks that the committed results hold every
-case at every n with all its repetitions, and no host name or path; figure
+case BENCHMARK registers at every n with all its repetitions, and no host name
+or path; figure
 that the committed figure shows what results.py draws from them. claims
 judges the claims of bench/README.md against RESULTS.json (the committed
 results without it): it fails on a claim that does not hold and says by how
@@ -36,26 +37,22 @@ RESULTS = os.path.join(HERE, "queue_benchmark.json")
 README = os.path.join(HERE, "README.md")
 TOP_README = os.path.join(HERE, os.pardir, "README.md")
 FIGURE = os.path.join(HERE, "queue_benchmark.svg")
-SMOKE_SIZES = [8, 16, 64, 256, 1024, 2048]
-ALL_SIZES = [8, 16, 64, 256, 1024, 4096, 16384, 65536]
+SMOKE_FLAGS = ["--largest_n=2048", "--min_seconds=0.0005"]
 REPETITIONS = 10
-CASES = {
-    "insertLarger": ("ListPriorityQueue", "Heap", "Tree"),
-    "insertLargerShuffled": ("ListPriorityQueue",),
-    "insertSmaller": ("ListPriorityQueue", "Heap", "Tree"),
-    "insertRandom": ("ListPriorityQueue", "Heap", "Tree"),
-    "min": ("ListPriorityQueue", "Heap", "Tree"),
-    "removeMin": ("ListPriorityQueue", "Heap", "Tree"),
-    "print": ("ListPriorityQueue",),
-}
 
 
 def fail(message):
     sys.exit(f"checks.py: {message}")
 
 
-def expect_cells(cells, ns, where):
-    wanted = {(o, s, n) for o, ss in CASES.items() for s in ss for n in ns}
+def expect_cells(cells, benchmark, flags, where):
+    """`cells` are the (operation, structure, n) that BENCHMARK registers with
+    `flags`, as its own --benchmark_list_tests lists them."""
+    listing = subprocess.run([benchmark, "--benchmark_list_tests", *flags],
+                             check=True, capture_output=True, text=True).stdout
+    wanted = {results.case(name) for name in listing.split()}
+    if not wanted:
+        fail(f"{benchmark} lists no case")
     if set(cells) != wanted:
         fail(f"{where}: missing {sorted(wanted - set(cells))}, unexpected {sorted(set(cells) - wanted)}")
 
@@ -64,8 +61,7 @@ def smoke(benchmark):
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "smoke.json")
         run = subprocess.run(
-            [benchmark, "--largest_n=2048", "--min_seconds=0.0005",
-             f"--benchmark_out={out}", "--benchmark_out_format=json"],
+            [benchmark, *SMOKE_FLAGS, f"--benchmark_out={out}", "--benchmark_out_format=json"],
             check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         # Google Benchmark warns of flags it takes otherwise than written;
         # Debian's build also warns that the library was built for debugging.
@@ -74,17 +70,17 @@ def smoke(benchmark):
         if warnings:
             fail("the benchmark warns:\n  " + "\n  ".join(warnings))
         _, cells = results.load(out)  # exits on a case's error
-    expect_cells(cells, SMOKE_SIZES, "smoke run")
+    expect_cells(cells, benchmark, SMOKE_FLAGS, "smoke run")
 
 
-def committed_results():
+def committed_results(benchmark):
     with open(RESULTS, encoding="utf-8") as f:
         report = json.load(f)
     for key in ("host_name", "executable"):
         if key in report["context"]:
             fail(f"{RESULTS}: its context holds {key}")
     _, repetitions = results.load(RESULTS)
-    expect_cells(repetitions, ALL_SIZES, RESULTS)
+    expect_cells(repetitions, benchmark, [], RESULTS)
     counts = {len(times) for times in repetitions.values()}
     if counts != {REPETITIONS}:
         fail(f"{RESULTS}: {sorted(counts)} repetitions a case, not the command's {REPETITIONS}")
@@ -487,8 +483,8 @@ def main():
     args = sys.argv[1:]
     if args[:1] == ["smoke"] and len(args) == 2:
         smoke(args[1])
-    elif args == ["results"]:
-        committed_results()
+    elif args[:1] == ["results"] and len(args) == 2:
+        committed_results(args[1])
     elif args == ["figure"]:
         figure()
     elif args[:1] == ["claims"] and len(args) <= 3:
