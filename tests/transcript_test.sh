@@ -34,7 +34,7 @@ expect_transcript() {
 
 # Status 1 and the one line that names the program and the cause.
 expect_write_error() {
-  [ "$1" -eq 1 ] || fail "exit status $1, expected 1"
+  [ "$1" -eq 1 ] || fail "exit status $1, expected 1; stderr was: $(cat "$err")"
   printf 'ListPriorityQueue: write error: %s\n' "$2" | cmp - "$err" ||
     fail "stderr was: $(cat "$err")"
 }
