@@ -10,8 +10,10 @@
 // same stored key until that key is removed or the queue is destroyed, whatever
 // is inserted meanwhile.
 //
-// Copying copies every key; moving steals the list. Not thread-safe: concurrent
-// use of one queue needs outside locking.
+// Copying copies every key; moving steals the list, nodes and all, so a
+// reference from min() names the same key in the moved-to queue. A moved-from
+// queue is valid but holds unspecified keys, as a moved-from std::list does.
+// Not thread-safe: concurrent use of one queue needs outside locking.
 
 #ifndef LISTPRIORITYQUEUE_H
 #define LISTPRIORITYQUEUE_H

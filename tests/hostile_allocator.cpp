@@ -1,5 +1,6 @@
 // An allocator preloaded into the demonstration program that is as unhelpful
-// as the C library may be, chosen by LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR:
+// as the C library may be, in the mode LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR
+// names:
 //   fail-after-write-error: once a write to standard output has failed, the
 //     first malloc, calloc or realloc (and so operator new) ends the program
 //     with status 70 and a line saying so. Failing the call instead would not
@@ -7,7 +8,18 @@
 //     does, would hide that it asked for memory at all;
 //   clobber-errno: every call succeeds and leaves errno set to EAGAIN, as a
 //     successful library call is allowed to.
-// Otherwise, and until then, each call goes to the C library's own allocator.
+// Until the mode acts, each call goes to the C library's own allocator.
+// Preloaded with no mode, or one it does not know, it ends the program at
+// once with status 64 and a line naming what it was given: a misspelt mode
+// never leaves it idle.
+//
+// A case must also know that its mode was put to the test, so at exit the
+// library writes the mode's name and a line break to the file that
+// LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR_RECORD names, if the mode fired:
+// fail-after-write-error once it saw the write error (any allocation from
+// then on would have ended the program), clobber-errno once it changed errno
+// in an allocation after the write error. No file means the mode never
+// fired, or the library was never loaded.
 //
 // Where AddressSanitizer's allocator comes first (the library is then
 // preloaded behind the sanitizer's runtime, or the program holds the runtime
@@ -24,6 +36,7 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 // glibc's allocator under its exported internal names, which stay reachable
@@ -38,28 +51,47 @@ extern "C" void __libc_free(void* p) noexcept;
 namespace {
 
 constexpr int notInControl = 70;
+constexpr int unknownMode = 64;
+constexpr const char* modeVariable = "LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR";
+constexpr const char* recordVariable =
+    "LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR_RECORD";
 
 bool mode(const char* name) noexcept {
-  const char* chosen = std::getenv("LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR");
+  const char* chosen = std::getenv(modeVariable);
   return chosen != nullptr && std::strcmp(chosen, name) == 0;
 }
 
 bool writeFailed() noexcept { return std::ferror(stdout) != 0; }
 
+// Whether clobber-errno has changed errno in an allocation made after the
+// write error: the state the record needs, as nothing else shows it at exit.
+bool clobberedAfterWriteError = false;
+
+void clobber() noexcept {
+  if (writeFailed()) {
+    clobberedAfterWriteError = true;
+  }
+  errno = EAGAIN;
+}
+
 // Returns what a call that succeeded gave, having set errno where asked to.
 void* granted(void* p) noexcept {
   if (p != nullptr && mode("clobber-errno")) {
-    errno = EAGAIN;
+    clobber();
   }
   return p;
 }
 
-[[noreturn]] void quit(const char* why) noexcept {
-  const std::size_t length = std::strlen(why);
-  if (write(STDERR_FILENO, why, length) < 0) {
+// Writes `text` to standard error with write(2) alone: no allocation.
+void say(const char* text) noexcept {
+  if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
     // Nothing more to say.
   }
-  _exit(notInControl);
+}
+
+[[noreturn]] void quit(const char* why, int status = notInControl) noexcept {
+  say(why);
+  _exit(status);
 }
 
 // Ends the program if, in fail-after-write-error, an allocation is asked for
@@ -74,7 +106,7 @@ void quitIfAfterWriteError() noexcept {
 void onAllocation(const volatile void* /*p*/, std::size_t /*size*/) {
   quitIfAfterWriteError();
   if (mode("clobber-errno")) {
-    errno = EAGAIN;
+    clobber();
   }
 }
 
@@ -95,7 +127,19 @@ using InstallHooks = int (*)(void (*)(const volatile void*, std::size_t),
 
 [[gnu::constructor]] void takeControl() noexcept {
   if (!mode("fail-after-write-error") && !mode("clobber-errno")) {
-    return;
+    const char* chosen = std::getenv(modeVariable);
+    say("hostile allocator: ");
+    if (chosen == nullptr) {
+      say("preloaded without a mode: ");
+      say(modeVariable);
+      say(" is not set");
+    } else {
+      say("unknown mode \"");
+      say(chosen);
+      say("\" in ");
+      say(modeVariable);
+    }
+    quit(" (it knows fail-after-write-error and clobber-errno)\n", unknownMode);
   }
   if (inControl()) {
     return;
@@ -105,6 +149,26 @@ using InstallHooks = int (*)(void (*)(const volatile void*, std::size_t),
   if (install == nullptr || install(onAllocation, onFree) == 0) {
     quit("hostile allocator: not in control of the program's allocations\n");
   }
+}
+
+// At exit, after the program's own exit handlers: records the mode if it
+// fired (see the top of this file).
+[[gnu::destructor]] void recordFiring() noexcept {
+  const char* record = std::getenv(recordVariable);
+  const bool fired =
+      mode("fail-after-write-error") ? writeFailed() : clobberedAfterWriteError;
+  if (record == nullptr || !fired) {
+    return;
+  }
+  const int fd = open(record, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return; // no record: the case fails
+  }
+  const char* name = std::getenv(modeVariable);
+  if (write(fd, name, std::strlen(name)) < 0 || write(fd, "\n", 1) < 0) {
+    // A short record fails the case as no record does.
+  }
+  close(fd);
 }
 
 } // namespace

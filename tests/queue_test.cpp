@@ -262,6 +262,93 @@ TEST(ListPriorityQueueTest, CopiesAreIndependent) {
   EXPECT_EQ(printed(original), "0 2 ");
 }
 
+// Moving steals the list: the moved-to queue holds the very nodes the
+// moved-from one held, so min() names the same stored key at the same address
+// and every key stays in order. Assignment first lets go of the target's own
+// keys. The moved-from queue is left valid, with unspecified keys (as a
+// moved-from std::list is): its size() counts the keys it then yields, and it
+// takes new ones.
+struct MoveCase {
+  const char* name;
+  std::vector<int> keys;   // the moved queue's, in insertion order
+  bool assign;             // move assignment, else move construction
+  std::vector<int> target; // assignment: the keys the target held before
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class Moving : public ::testing::TestWithParam<MoveCase> {
+protected:
+  static void fill(ListPriorityQueue& queue, const std::vector<int>& keys) {
+    for (const int key : keys) {
+      queue.insert(key);
+    }
+  }
+
+  // The moved-from queue is valid: it yields as many keys as size() says, in
+  // order, then is empty and usable.
+  static void expectValidAfterMove(ListPriorityQueue& from) {
+    const std::size_t held = from.size();
+    std::size_t yielded = 0;
+    int last = INT_MIN;
+    while (!from.empty()) {
+      ASSERT_LE(last, from.min());
+      last = from.min();
+      from.removeMin();
+      ++yielded;
+    }
+    EXPECT_EQ(yielded, held);
+    from.insert(8);
+    from.insert(6);
+    EXPECT_EQ(printed(from), "6 8 ");
+  }
+};
+
+TEST_P(Moving, TheMovedToQueueHoldsTheSameStoredKeys) {
+  const MoveCase& c = GetParam();
+  ListPriorityQueue from;
+  fill(from, c.keys);
+  const std::string listing = printed(from);
+  const int* front = from.empty() ? nullptr : &from.min();
+
+  const auto expectStolen = [&](const ListPriorityQueue& to) {
+    EXPECT_EQ(to.size(), c.keys.size());
+    EXPECT_EQ(to.empty(), c.keys.empty());
+    EXPECT_EQ(printed(to), listing);
+    if (front == nullptr) {
+      EXPECT_THROW((void)to.min(), std::out_of_range);
+    } else {
+      EXPECT_EQ(&to.min(), front) << "the move copied the keys";
+      EXPECT_EQ(*front, *std::min_element(c.keys.begin(), c.keys.end()));
+    }
+  };
+  if (c.assign) {
+    ListPriorityQueue to;
+    fill(to, c.target);
+    to = std::move(from);
+    expectStolen(to);
+  } else {
+    ListPriorityQueue to(std::move(from));
+    expectStolen(to);
+  }
+  // NOLINTNEXTLINE(bugprone-use-after-move): what a moved-from queue promises
+  expectValidAfterMove(from);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Moving,
+    ::testing::Values(
+        MoveCase{"ConstructFromSingle", {4}, false, {}},
+        MoveCase{"ConstructFromMany", {5, -3, 9, -3, 7}, false, {}},
+        MoveCase{"ConstructFromEmpty", {}, false, {}},
+        MoveCase{"AssignToEmpty", {5, -3, 9, -3, 7}, true, {}},
+        // The target's smaller keys must not survive the assignment.
+        MoveCase{"AssignOverSmallerKeys", {6, 2, 6}, true, {-5, 0, 1, 1}},
+        MoveCase{"AssignFromEmpty", {}, true, {3, 2}}),
+    [](const ::testing::TestParamInfo<MoveCase>& test) {
+      return std::string(test.param.name);
+    });
+
 // Long random sequences of operations on one queue, checked after every
 // operation against a model of what the queue promises. Each case grows the
 // queue to thousands of keys and drains it, then does the same at small
@@ -388,16 +475,18 @@ private:
     check();
   }
 
-  // What a user sees: size(), empty(), and min() with the node it names.
+  // What a user sees: size(), empty(), and min() with the node it names,
+  // each asked through a const reference, as a reader of the queue may.
   void check() {
-    ASSERT_EQ(queue.size(), model.size());
-    ASSERT_EQ(queue.empty(), model.empty());
+    const ListPriorityQueue& view = queue;
+    ASSERT_EQ(view.size(), model.size());
+    ASSERT_EQ(view.empty(), model.empty());
     if (model.empty()) {
-      ASSERT_THROW((void)queue.min(), std::out_of_range);
+      ASSERT_THROW((void)view.min(), std::out_of_range);
       return;
     }
     const auto& [entry, at] = *model.begin();
-    const int& minimum = queue.min();
+    const int& minimum = view.min();
     ASSERT_EQ(minimum, entry.first);
     if (at == nullptr) {
       // A key that has just become the minimum: its node is one that min()

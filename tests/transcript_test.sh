@@ -34,7 +34,7 @@ expect_transcript() {
 
 # Status 1 and the one line that names the program and the cause.
 expect_write_error() {
-  [ "$1" -eq 1 ] || fail "exit status $1, expected 1"
+  [ "$1" -eq 1 ] || fail "exit status $1, expected 1; stderr was: $(cat "$err")"
   printf 'ListPriorityQueue: write error: %s\n' "$2" | cmp - "$err" ||
     fail "stderr was: $(cat "$err")"
 }
@@ -202,10 +202,17 @@ fails-at-*)
     # first; the allocator then hooks the runtime's allocator.
     runtime=$(ldd "$program" | sed -n 's/^[[:space:]]*libasan[^ ]* => \([^ ]*\) .*/\1/p')
     allocator=(LD_PRELOAD="${runtime:+$runtime:}$linked"
-      LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR="$mode")
+      LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR="$mode"
+      LISTPRIORITYQUEUE_HOSTILE_ALLOCATOR_RECORD="$dir/fired")
   fi
   run_logged --fail "$at" "$errno" "${allocator[@]}" >"$out" 2>"$err" </dev/null
   expect_write_error $? "$reason"
+  # The allocator records its mode at exit once the mode has acted on the run
+  # (see hostile_allocator.cpp): without it, the case proved nothing.
+  if [ -n "$mode" ]; then
+    printf '%s\n' "$mode" | cmp -s - "$dir/fired" ||
+      fail "the hostile allocator's mode $mode never fired"
+  fi
   head -n $((at - 1)) "$golden" | cmp - "$out" ||
     fail "stdout is not the first $((at - 1)) lines of $golden"
   failed=$(grep '^1 ' "$log" | grep -n ' failed$' | cut -d: -f1 | paste -sd,)

@@ -15,7 +15,9 @@
 // "FD pwrite" (so that a check can refuse them) and go ahead.
 //
 // Exits with the program's status, or 128 + the signal that ended it; 125 if
-// the launcher itself failed, 127 if the program could not be run.
+// the launcher itself failed, or if the program ended before its Nth write
+// on descriptor 1 (the fault asked for was never made: a line on stderr says
+// so); 127 if the program could not be run.
 
 #include <algorithm>
 #include <cerrno>
@@ -198,7 +200,8 @@ int errnoNamed(const std::string& name) {
 }
 
 // Answers every notification until no task uses the filter any more.
-void supervise(int listener, std::FILE* log, long failAt, int failWith) {
+// Returns the number of writes on descriptor 1.
+long supervise(int listener, std::FILE* log, long failAt, int failWith) {
   long stdoutWrites = 0;
   seccomp_notif_sizes sizes{};
   if (syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes) != 0) {
@@ -220,7 +223,7 @@ void supervise(int listener, std::FILE* log, long failAt, int failWith) {
       die("waiting for a write");
     }
     if ((ready.revents & POLLIN) == 0) {
-      return; // POLLHUP: every task under the filter has gone.
+      return stdoutWrites; // POLLHUP: every task under the filter has gone.
     }
     std::fill(requestSpace.begin(), requestSpace.end(), 0);
     auto* request = reinterpret_cast<seccomp_notif*>(requestSpace.data());
@@ -319,7 +322,7 @@ int main(int argc, char** argv) {
   close(sockets[1]);
   const int listener = receiveDescriptor(sockets[0]);
   close(sockets[0]);
-  supervise(listener, log, failAt, failWith);
+  const long stdoutWrites = supervise(listener, log, failAt, failWith);
   close(listener);
 
   int status = 0;
@@ -330,6 +333,13 @@ int main(int argc, char** argv) {
   }
   if (std::fclose(log) != 0) {
     die("writing the log");
+  }
+  if (stdoutWrites < failAt) {
+    std::fprintf(stderr,
+                 "write_faults: write %ld to descriptor 1 never came; the "
+                 "program made %ld\n",
+                 failAt, stdoutWrites);
+    return launcherFailed;
   }
   if (WIFSIGNALED(status)) {
     return 128 + WTERMSIG(status);
