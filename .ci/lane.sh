@@ -25,16 +25,6 @@ release_of() { # SUITE
   esac
 }
 
-# The one-line command that follows `<!-- quick-start: NAME -->` in a ```sh
-# block of its own.
-command_of() { # README NAME
-  awk -v marker="<!-- quick-start: $2 -->" '
-    $0 == marker { getline fence; getline command; getline end
-      if (fence == "```sh" && end == "```" && command != "") { print command; found = 1 }
-      exit }
-    END { exit !found }' "$1" || { echo "$1: no one-line sh block after the $2 marker" >&2; return 1; }
-}
-
 # Steps run in the background, at most SLOTS at a time, each logged (through
 # a pipe, as autopkgtest reopens its output); `await` fails if any failed.
 pids=()
@@ -53,13 +43,14 @@ await() {
 fail() { echo "$suite: $*" && exit 1; }
 
 # 1. The quick start, as a newcomer runs it: a checkout in their home, each
-# line a process of its own, so that its first failure ends it.
+# line a process of its own, so that its first failure ends it. The lines were
+# read out of the README before the testbed was entered (/root/quick-start).
 quick_start() {
   local golden=tests/transcript.golden line
   cd "$checkout"
   run() { # NAME: the README's line NAME, its output in RESULTS/NAME.log
     local start=$SECONDS
-    line=$(command_of README.md "$1")
+    line=$(cat "/root/quick-start/$1")
     echo "== $suite $1: $line"
     bash -euo pipefail -c "$line" </dev/null >"$results/$1.log" 2>&1 ||
       { tail -n 100 "$results/$1.log"; fail "the quick start's $1 line failed"; }
@@ -176,11 +167,8 @@ print(preset.get("filter", {}).get("exclude", {}).get("label", ""))' "$preset")
   # lintian shows the tags BUILDING.md names for this release, and no other.
   local shown named
   shown=$(sed -nE 's/^[EWIPX]: [^ ]+( source)?: ([^ ]+).*/\2/p' "$results/lintian.log" | sort -u)
-  named=$(awk -F'|' -v release="$release" '
-    /^<!-- per-release: lintian -->$/ { table = 1; next }
-    table && !/^\|/ && seen { exit }
-    table && /^\|/ { seen = 1; gsub(/^ +| +$/, "", $2); gsub(/[ `]/, "", $3)
-      if ($2 == release || $2 == "every release") print $3 }' "$checkout/BUILDING.md" | sort -u)
+  named=$(/usr/bin/python3 "$checkout/tests/markdown_parts.py" per-release "$checkout/BUILDING.md" \
+    lintian "$release" | cut -f 1 | sort -u)
   [ "$shown" = "$named" ] ||
     fail "$(printf 'lintian shows other tags than BUILDING.md names for %s (< named, > shown):\n%s' \
       "$release" "$(diff <(echo "$named") <(echo "$shown") || true)")"
@@ -214,8 +202,20 @@ options=()
 [ "$suite" != sid ] || options=(--aptopt='Acquire::Check-Valid-Until "false"')
 mmdebstrap --variant=minbase --mode=root "${options[@]}" "$suite" "$testbed/root" >"$results/testbed.log" 2>&1 ||
   { tail -n 30 "$results/testbed.log"; echo "no $suite testbed"; exit 1; }
-# The testbed gets what is committed, as a newcomer's checkout would hold.
+# The testbed gets what is committed, as a newcomer's checkout would hold, and
+# the quick start's lines, each the one line of the ```sh block after its
+# marker, read here: python3 comes into the testbed only with the test set-up.
 git archive --format=tar HEAD >"$testbed/root/root/sources.tar"
+mkdir "$testbed/sources" "$testbed/root/root/quick-start"
+tar -C "$testbed/sources" -xf "$testbed/root/root/sources.tar"
+for name in build-setup build test-setup test; do
+  line=$testbed/root/root/quick-start/$name
+  /usr/bin/python3 "$testbed/sources/tests/markdown_parts.py" block "$testbed/sources/README.md" \
+    "<!-- quick-start: $name -->" sh >"$line"
+  if [ "$(wc -l <"$line")" != 1 ] || [ -z "$(cat "$line")" ]; then
+    echo "README.md: the quick start's $name block is not one line" && exit 1
+  fi
+done
 cp .ci/lane.sh "$testbed/root/root/lane.sh"
 status=0
 bash .ci/enter.sh "$testbed/root" bash /root/lane.sh inside "$suite" "$slots" || status=$?

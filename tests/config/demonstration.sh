@@ -10,9 +10,10 @@
 # Usage: demonstration.sh SOURCE COPY GOLDEN
 set -euo pipefail
 source=$1 copy=$2 golden=$3
-command=$(awk 'marked { if ($0 == "```sh") { getline; print } exit }
-  /^<!-- quick-start: build -->$/ { marked = 1 }' "$source/README.md")
-[ -n "$command" ] || { echo "README.md shows no demonstration command under its marker" >&2; exit 1; }
+command=$(/usr/bin/python3 "$source/tests/markdown_parts.py" block "$source/README.md" \
+  "<!-- quick-start: build -->" sh)
+# shellcheck source=tests/cmake_cache.sh
+. "$source/tests/cmake_cache.sh"
 echo "the README's demonstration command: $command"
 rm -rf "$copy" && mkdir -p "$copy"
 tar -C "$source" --exclude=./build --exclude='./obj-*' --exclude=./.git -cf - . |
@@ -22,10 +23,9 @@ run
 tail -c "$(stat -c %s "$golden")" "$copy/demonstration.out" | cmp - "$golden"
 
 tree=$copy/build/default
-cache=$tree/CMakeCache.txt
-[ -f "$cache" ] || { echo "the command configured no build/default" >&2; exit 1; }
+[ -f "$tree/CMakeCache.txt" ] || { echo "the command configured no build/default" >&2; exit 1; }
 status=0
-entry() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
+entry() { cache_entry "$tree" "$1" || true; }
 expect() { # NAME PATTERN: the cache entry NAME matches the extended regular expression PATTERN
   grep -qE -- "$2" <<<"$(entry "$1")" ||
     { echo "build/default: $1 is '$(entry "$1")', not matching $2" >&2; status=1; }
@@ -36,7 +36,7 @@ for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protectio
 done
 expect CMAKE_EXE_LINKER_FLAGS '(^| )-Wl,-z,relro,-z,now( |$)'
 expect LISTPRIORITYQUEUE_BUILD_TESTS '^OFF$'
-if grep '^GTest_DIR' "$cache"; then echo "GoogleTest was looked for" >&2; status=1; fi
+if cache_entry "$tree" GTest_DIR; then echo "GoogleTest was looked for" >&2; status=1; fi
 program=$tree/ListPriorityQueue
 "$program" | cmp - "$golden" || { echo "$program does not print the golden transcript" >&2; exit 1; }
 

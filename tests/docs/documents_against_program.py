@@ -13,12 +13,18 @@
                                table names for RELEASE ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
+  unattended DOCUMENT...       every apt-get command of the documents' sh
+                               blocks that would ask before going on says
+                               -y, so that it runs without a terminal
 """
 
 import json
 import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+import markdown_parts  # noqa: E402
 
 TRANSCRIPT_SECTION = "## The transcript"
 TRAILING_SPACE = "·"
@@ -39,26 +45,8 @@ def golden_bytes(path):
         return f.read()
 
 
-def markdown_section(text, heading):
-    """The lines of `heading`'s section, up to the next heading of its level."""
-    level = heading.split(" ", 1)[0] + " "
-    lines = text.split("\n")
-    if heading not in lines:
-        fail(f"no section {heading!r}")
-    start = lines.index(heading) + 1
-    end = next(
-        (i for i in range(start, len(lines)) if lines[i].startswith(level)),
-        len(lines),
-    )
-    return lines[start:end]
-
-
 def transcript(readme, golden):
-    lines = markdown_section(read(readme), TRANSCRIPT_SECTION)
-    fences = [i for i, line in enumerate(lines) if line.startswith("```")]
-    if len(fences) < 2:
-        fail(f"{readme}: no fenced block in {TRANSCRIPT_SECTION!r}")
-    block = lines[fences[0] + 1 : fences[1]]
+    block = markdown_parts.block(readme, TRANSCRIPT_SECTION, "text").split("\n")[:-1]
     for number, line in enumerate(block, 1):
         if line.endswith(" "):
             fail(f"{readme}: transcript line {number} ends with a space, not {TRAILING_SPACE}")
@@ -150,9 +138,6 @@ def manual(page, golden):
         fail(f"{page}: the transcript ends with an empty line")
 
 
-COMPILERS_MARKER = "<!-- per-release: compilers -->"
-
-
 def versions(readme, cmakelists, presets, release, compiler_id, compiler_version):
     text = read(readme)
     stated = re.search(r"CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
@@ -168,18 +153,10 @@ def versions(readme, cmakelists, presets, release, compiler_id, compiler_version
     std = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", read(cmakelists))
     if not std or std.group(1) != standard:
         fail(f"{cmakelists} sets C++{std and std.group(1)}; {readme} says C++{standard}")
-    lines = text.split("\n")
-    if COMPILERS_MARKER not in lines:
-        fail(f"{readme}: no table of the compilers tested after {COMPILERS_MARKER}")
-    rows = {}
-    for line in lines[lines.index(COMPILERS_MARKER) + 1 :]:
-        if not line.startswith("|"):
-            break
-        cells = [cell.strip() for cell in line.strip("|").split("|")]
-        rows[cells[0]] = {"GNU": cells[1], "Clang": cells[2]}
-    if release not in rows:
-        fail(f"{readme} names no compilers tested on {release}")
-    named = rows[release].get(compiler_id)
+    rows = markdown_parts.per_release(readme, "compilers", release)
+    if len(rows) != 1:
+        fail(f"{readme} names no one row of compilers tested on {release}")
+    named = dict(zip(("GNU", "Clang"), rows[0])).get(compiler_id)
     if named is None:
         fail(f"{readme} names no {compiler_id} compiler as tested")
     if compiler_version.split(".")[0] != named:
@@ -209,6 +186,19 @@ def links(documents):
                     fail(f"{document}: links to {target}, a heading {where} lacks")
 
 
+ASKING = {"install", "build-dep", "remove", "purge", "upgrade", "dist-upgrade", "full-upgrade", "autoremove"}
+ANSWERED = {"-y", "--yes", "--assume-yes"}
+
+
+def unattended(documents):
+    for document in documents:
+        for body in markdown_parts.blocks(document, "sh"):
+            for command in re.split(r"&&|\|\||[;|\n]", body.replace("\\\n", " ")):
+                words = command.split()
+                if "apt-get" in words and ASKING & set(words) and not ANSWERED & set(words):
+                    fail(f"{document}: `{command.strip()}` asks before going on; it needs -y")
+
+
 def main(argv):
     modes = {
         "transcript": (transcript, 2),
@@ -216,6 +206,7 @@ def main(argv):
         "manual": (manual, 2),
         "versions": (versions, 6),
         "links": (lambda *documents: links(documents), None),
+        "unattended": (lambda *documents: unattended(documents), None),
     }
     if len(argv) < 2 or argv[1] not in modes:
         fail(__doc__)
@@ -223,7 +214,10 @@ def main(argv):
     arguments = argv[2:]
     if (arity is not None and len(arguments) != arity) or not arguments:
         fail(__doc__)
-    function(*arguments)
+    try:
+        function(*arguments)
+    except markdown_parts.MissingPart as missing:
+        fail(str(missing))
 
 
 if __name__ == "__main__":

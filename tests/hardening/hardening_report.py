@@ -16,7 +16,10 @@ import subprocess
 import sys
 import tempfile
 
-MARKER = "<!-- per-release: hardening-check -->"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+import markdown_parts  # noqa: E402
+
+TABLE = "hardening-check"
 # hardening-check judges at least these seven properties in every version.
 FEWEST_PROPERTIES = 7
 
@@ -28,23 +31,10 @@ def fail(message):
 
 def named_lines(document, release):
     """The lines the table names for `release`."""
-    with open(document, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    if MARKER not in lines:
-        fail(f"{document}: no table after {MARKER}")
-    rows = []
-    for line in lines[lines.index(MARKER) + 1 :]:
-        if not line.startswith("|"):
-            if rows:
-                break
-            continue
-        rows.append([cell.strip() for cell in line.strip("|").split("|")])
-    named = set()
-    for releases, said, _reason in rows[2:]:
-        releases = {name.strip() for name in releases.split(",")}
-        if release in releases or "every release" in releases:
-            named.add(said.strip("`"))
-    return named
+    try:
+        return {said for said, _reason in markdown_parts.per_release(document, TABLE, release)}
+    except markdown_parts.MissingPart as missing:
+        fail(str(missing))
 
 
 def report(program):

@@ -10,11 +10,12 @@
 set -euo pipefail
 mode=$1 build=$2
 
-cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-libdir=$(cached CMAKE_INSTALL_LIBDIR)
+# shellcheck source=tests/cmake_cache.sh
+. "$(dirname "$0")/../cmake_cache.sh"
+libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
 # The build's one configuration, named to every install: a multi-configuration
 # generator's tree installs Debug when given none (CMake 4).
-build_type=$(cached CMAKE_BUILD_TYPE)
+build_type=$(cache_entry "$build" CMAKE_BUILD_TYPE)
 config=$(tr '[:upper:]' '[:lower:]' <<<"$build_type")
 runtime=(bin/ListPriorityQueue share/man/man1/ListPriorityQueue.1)
 development=(include/ListPriorityQueue.h "$libdir/liblistpriorityqueue.a"
@@ -29,7 +30,7 @@ installed)
   ;;
 destdir)
   component=$3 tree=$4
-  prefix=$(cached CMAKE_INSTALL_PREFIX)
+  prefix=$(cache_entry "$build" CMAKE_INSTALL_PREFIX)
   under=${prefix#/}/
   rm -rf "$tree"
   if [ "$component" = all ]; then

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds tests/consumer as a project of its own that finds the installed queue
-# under PREFIX with find_package, in configuration CONFIG, and runs its test,
-# with `ctest --build-and-test`; then checks that the package found is the
-# one under PREFIX and no other copy. OPTIONS go to the consumer's configure
-# step.
+# Builds tests/consumer (the README's example) as a project of its own that
+# finds the installed queue under PREFIX with find_package, in configuration
+# CONFIG, and runs its test, with `ctest --build-and-test`; then checks that
+# the package found is the one under PREFIX and no other copy. OPTIONS go to
+# the consumer's configure step.
 # Usage: find_package_test.sh CONSUMER BUILD PREFIX GENERATOR CONFIG [OPTION...]
 set -euo pipefail
+# shellcheck source=tests/cmake_cache.sh
+. "$(dirname "$0")/../cmake_cache.sh"
 consumer=$1 build=$2 prefix=$3 generator=$4 config=$5
 shift 5
 rm -rf "$build"
@@ -13,7 +15,6 @@ ctest --build-and-test "$consumer" "$build" --build-generator "$generator" \
   --build-config "$config" \
   --build-options -DCONSUMER_USES=package "-DCMAKE_PREFIX_PATH=$prefix" "$@" \
   --test-command ctest -C "$config" --no-tests=error --output-on-failure
-found=$(sed -n 's/^ListPriorityQueue_DIR:PATH=//p' "$build/CMakeCache.txt")
-found=$(realpath "$found")
+found=$(realpath "$(cache_entry "$build" ListPriorityQueue_DIR)")
 [[ $found == "$(realpath "$prefix")"/* ]] ||
   { echo "find_package found the queue in $found, not under $prefix" >&2; exit 1; }

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks the pkg-config file installed under PREFIX: it names VERSION, and
-# directories under PREFIX; a program built with its flags links PREFIX's
-# library, no other copy (the linker's trace names each archive it opens), and
-# its run passes.
-# Usage: pkg_config_test.sh CXX BUILD PREFIX VERSION PROGRAM SCRATCH
-#   BUILD is the tree installed to PREFIX, read for its library directory;
-#   PROGRAM is a source file whose program exits 0 when its checks pass.
+# directories under PREFIX; the README's example built with its flags links
+# PREFIX's library, no other copy (the linker's trace names each archive it
+# opens), and prints what the README shows.
+# Usage: pkg_config_test.sh CXX BUILD PREFIX VERSION README SCRATCH
+#   BUILD is the tree installed to PREFIX, read for its library directory.
 set -euo pipefail
-cxx=$1 build=$2 prefix=$3 version=$4 program=$5 scratch=$6
-libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+cxx=$1 build=$2 prefix=$3 version=$4 readme=$5 scratch=$6
+example=$(dirname "$0")/../consumer/readme_example.py
+# shellcheck source=tests/cmake_cache.sh
+. "$(dirname "$0")/../cmake_cache.sh"
+libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -35,9 +37,10 @@ for variable in includedir libdir; do
 done
 
 mapfile -t flags < <(words --cflags --libs)
-"$cxx" -std=c++17 -o "$scratch/consumer" "$program" "${flags[@]}" \
+/usr/bin/python3 "$example" source "$readme" "$scratch/your_program.cpp"
+"$cxx" -std=c++17 -o "$scratch/your_program" "$scratch/your_program.cpp" "${flags[@]}" \
   -Wl,--trace >"$scratch/trace"
 archive=$(realpath "$prefix/$libdir/liblistpriorityqueue.a")
 linked=$(grep -F liblistpriorityqueue "$scratch/trace" | xargs -d '\n' realpath)
 [ "$linked" = "$archive" ] || fail "the program linked $linked, not $archive"
-"$scratch/consumer" || fail "the program built with pkg-config's flags failed"
+/usr/bin/python3 "$example" runs "$readme" "$scratch/your_program"

@@ -5,7 +5,9 @@
 #   BUILD is the tree installed to PREFIX, read for its library directory.
 set -euo pipefail
 cxx=$1 build=$2 prefix=$3 scratch=$4
-libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+# shellcheck source=tests/cmake_cache.sh
+. "$(dirname "$0")/../cmake_cache.sh"
+libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
 rm -rf "$scratch"
 mkdir -p "$scratch"
 "$cxx" -shared -o "$scratch/libqueue-user.so" -Wl,--no-undefined \

@@ -93,7 +93,7 @@ foreach(c RANGE ${last_configuration})
 endforeach()
 list(REMOVE_DUPLICATES built_targets)
 list(SORT built_targets)
-if(NOT built_targets STREQUAL "ListPriorityQueue_queue;consumer")
+if(NOT built_targets STREQUAL "ListPriorityQueue_queue;your_program")
   message(FATAL_ERROR "the parent built more than the queue library and its "
                       "own program: ${built_targets}")
 endif()

@@ -6,54 +6,44 @@
 #   subdirectory SOURCE GENERATOR CONFIG CXX
 #       the whole CMakeLists.txt, SOURCE linked as a checkout beside the
 #       project, built in configuration CONFIG
+#   fetchcontent SOURCE GENERATOR CONFIG CXX
+#       the same, with the FetchContent block instead of add_subdirectory
 #   find-package PREFIX GENERATOR CONFIG CXX
-#       the same, with the find_package block instead of add_subdirectory
-#   pkg-config PREFIX BUILD
-#       the sh line with pkg-config; BUILD is the tree installed to PREFIX
+#       the same, with the find_package block instead, the queue installed
+#       to PREFIX
+#   pkg-config [PREFIX BUILD]
+#       the sh line with pkg-config, for the queue BUILD installed to PREFIX
+#       or, with neither, for the system's; without pkg-config the line stops
+#       before compiling
 #   sources SOURCE
 #       the sh line that compiles the two files
 set -euo pipefail
 way=$1 readme=$2 scratch=$3
 shift 3
+tests=$(dirname "$(realpath "$0")")/..
 section="## Use the queue in your own program"
 # The warnings the project's own code is held to, from its build.
 warnings=${LISTPRIORITYQUEUE_WARNINGS:-}
+# shellcheck source=tests/cmake_cache.sh
+. "$tests/cmake_cache.sh"
 
 fail() {
   echo "$*" >&2
   exit 1
 }
 
-# Prints the first fenced LANG block of the section that holds TEXT, without
-# the indentation of its fence.
+# The first LANG block of the section that holds TEXT.
 block() { # LANG TEXT
-  awk -v section="$section" -v lang="$1" -v text="$2" '
-    /^## / { inSection = ($0 == section) }
-    !inSection { next }
-    !inside && match($0, /^ *```/) && substr($0, RLENGTH + 1) == lang {
-      inside = 1; indent = RLENGTH - 3; body = ""; next
-    }
-    inside && match($0, /^ *```$/) {
-      inside = 0
-      if (text == "" || index(body, text)) { printf "%s", body; found = 1; exit }
-      next
-    }
-    inside {
-      line = $0
-      if (substr(line, 1, indent) ~ /^ *$/) line = substr(line, indent + 1)
-      body = body line "\n"
-    }
-    END { exit !found }
-  ' "$readme" || fail "$readme: no $1 block in \"$section\" holds \"$2\""
+  /usr/bin/python3 "$tests/markdown_parts.py" block "$readme" "$section" "$1" "$2"
 }
 
 # The project lies in SCRATCH/your-project, beside SCRATCH/ListPriorityQueue,
-# where the add_subdirectory way finds a checkout outside the project's tree.
+# where the add_subdirectory and FetchContent ways find a checkout outside the
+# project's tree.
 rm -rf "$scratch"
 project=$scratch/your-project
 mkdir -p "$project"
-block cpp "int main()" >"$project/your_program.cpp"
-block text "" >"$scratch/expected"
+/usr/bin/python3 "$tests/consumer/readme_example.py" source "$readme" "$project/your_program.cpp"
 
 # Builds the project whose CMakeLists.txt is the README's whole one, its
 # add_subdirectory line replaced by the README's cmake block that holds TEXT
@@ -64,8 +54,8 @@ cmake_project() { # TEXT GENERATOR CONFIG CXX CMAKE-OPTION...
   whole=$(block cmake "cmake_minimum_required(")
   if [ -n "$text" ]; then
     instead=$(block cmake "$text")
-    whole=$(printf '%s\n' "$whole" | awk -v instead="$instead" '
-      /^add_subdirectory\(/ { print instead; replaced = 1; next } { print }
+    whole=$(printf '%s\n' "$whole" | instead=$instead awk '
+      /^add_subdirectory\(/ { print ENVIRON["instead"]; replaced = 1; next } { print }
       END { exit !replaced }') || fail "the README's CMakeLists.txt has no add_subdirectory line"
   fi
   printf '%s\n' "$whole" >"$project/CMakeLists.txt"
@@ -82,24 +72,48 @@ cmake_project() { # TEXT GENERATOR CONFIG CXX CMAKE-OPTION...
 sh_line() { # TEXT
   local line
   line=$(block sh "$1")
-  (cd "$project" && bash -euo pipefail -c "$line")
+  (cd "$project" && bash -euo pipefail -c "$line") || return
   program=$project/your_program
+}
+
+# A checkout beside the project: a link to the sources from the scratch tree
+# is a loop for whatever walks the build tree and follows links, so it lasts
+# only as long as the check.
+beside() { # SOURCE
+  ln -s "$1" "$scratch/ListPriorityQueue"
+  trap 'rm -f "$scratch/ListPriorityQueue"' EXIT
 }
 
 case $way in
 subdirectory)
-  # A link to the sources from the scratch tree is a loop for whatever walks
-  # the build tree and follows links: it lasts only as long as the check.
-  ln -s "$1" "$scratch/ListPriorityQueue"
-  trap 'rm -f "$scratch/ListPriorityQueue"' EXIT
+  beside "$1"
   cmake_project "" "$2" "$3" "$4"
+  ;;
+fetchcontent)
+  beside "$1"
+  cmake_project "FetchContent_Declare(" "$2" "$3" "$4"
   ;;
 find-package)
   cmake_project "find_package(ListPriorityQueue" "$2" "$3" "$4" "-DCMAKE_PREFIX_PATH=$1"
   ;;
 pkg-config)
-  libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$2/CMakeCache.txt")
-  PKG_CONFIG_PATH="$1/$libdir/pkgconfig" sh_line "pkg-config"
+  if [ $# -gt 0 ]; then
+    libdir=$(cache_entry "$2" CMAKE_INSTALL_LIBDIR)
+    export PKG_CONFIG_PATH="$1/$libdir/pkgconfig"
+  fi
+  # Where pkg-config is missing (a stand-in fails as a missing command does),
+  # the line stops with that failure, before it compiles (a stand-in g++ would
+  # leave a mark).
+  missing="$scratch/pkg-config missing"
+  mkdir "$missing"
+  printf '#!/bin/sh\necho "pkg-config: command not found" >&2\nexit 127\n' >"$missing/pkg-config"
+  printf '#!/bin/sh\ntouch "%s/g++ ran"\nexit 1\n' "$missing" >"$missing/g++"
+  chmod +x "$missing/pkg-config" "$missing/g++"
+  if PATH="$missing:$PATH" sh_line "pkg-config" 2>"$missing/stderr"; then
+    fail "the README's pkg-config line passes without pkg-config"
+  fi
+  [ ! -e "$missing/g++ ran" ] || fail "the README's pkg-config line compiles without pkg-config"
+  sh_line "pkg-config"
   ;;
 sources)
   cp "$1/ListPriorityQueue.h" "$1/ListPriorityQueue.cpp" "$project"
@@ -110,6 +124,4 @@ sources)
   ;;
 esac
 
-"$program" >"$scratch/printed" || fail "the README's example exited with status $?"
-diff -u "$scratch/expected" "$scratch/printed" ||
-  fail "the README's example does not print what the README shows"
+/usr/bin/python3 "$tests/consumer/readme_example.py" runs "$readme" "$program"

@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""The README's example: the one user's program that every check linking the
+queue builds, and the text the README says it prints.
+
+  readme_example.py source README FILE
+      writes the example's C++ source to FILE (left as it is when it holds
+      that source already, so that nothing rebuilds)
+  readme_example.py runs README PROGRAM
+      runs PROGRAM, the example built, and passes when it exits with status 0
+      having printed exactly the text the README shows
+"""
+
+import difflib
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+import markdown_parts  # noqa: E402
+
+SECTION = "## Use the queue in your own program"
+
+
+def source(readme, path):
+    text = markdown_parts.block(readme, SECTION, "cpp", "int main()")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def runs(readme, program):
+    shown = markdown_parts.block(readme, SECTION, "text")
+    ran = subprocess.run([program], stdout=subprocess.PIPE, text=True)
+    if ran.returncode != 0:
+        sys.exit(f"{program}, the README's example, exited with status {ran.returncode}")
+    if ran.stdout != shown:
+        sys.exit(f"{program}, the README's example, does not print what {readme} shows:\n"
+                 + "".join(difflib.unified_diff(shown.splitlines(True), ran.stdout.splitlines(True),
+                                                "shown", "printed")))
+
+
+def main(argv):
+    modes = {"source": source, "runs": runs}
+    if len(argv) != 4 or argv[1] not in modes:
+        sys.exit(__doc__)
+    try:
+        modes[argv[1]](*argv[2:])
+    except markdown_parts.MissingPart as missing:
+        sys.exit(str(missing))
+
+
+if __name__ == "__main__":
+    main(sys.argv)
