@@ -26,8 +26,6 @@ import sys
 GTEST_SKIPPED = "\\[  SKIPPED \\]"
 JUDGED_BY_OUTPUT = {
     "install.debian-version",
-    "install.refuses-version-2",
-    "install.refuses-version-0.1",
 }
 
 
