@@ -32,6 +32,9 @@ from xml.etree import ElementTree
 
 import results
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests"))
+import markdown_parts  # noqa: E402  the documents' one reader, in tests/
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESULTS = os.path.join(HERE, "queue_benchmark.json")
 README = os.path.join(HERE, "README.md")
@@ -280,15 +283,12 @@ def compare(drawn, shown, where):
     return [f"{where}: {float(drawn):.6g} drawn, {float(shown):.6g} shown"]
 
 
-def between(path, begin, end="<!-- end -->"):
-    """The lines strictly between the line `begin` and the next line `end`."""
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    if lines.count(begin) != 1:
-        fail(f"{path}: no single line {begin!r}")
-    start = lines.index(begin) + 1
-    stop = lines.index(end, start)
-    return "\n".join(lines[start:stop]).strip("\n")
+def between(path, begin):
+    """The text strictly between the line `begin` and the next `<!-- end -->`."""
+    try:
+        return markdown_parts.between(path, begin)
+    except markdown_parts.MissingPart as missing:
+        fail(str(missing))
 
 
 # The claims: the table of bench/README.md between these lines, and the
@@ -452,9 +452,7 @@ def quoted(path, begin, table):
 
 def benchmark_commands(path):
     """The ```sh blocks of path that start with the benchmark's build."""
-    with open(path, encoding="utf-8") as f:
-        blocks = f.read().split("```sh\n")[1:]
-    return [b.split("```")[0] for b in blocks if b.startswith("cmake --workflow --preset bench --fresh")]
+    return [b for b in markdown_parts.blocks(path, "sh") if b.startswith("cmake --workflow --preset bench --fresh")]
 
 
 def prose():
