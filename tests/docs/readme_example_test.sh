@@ -23,7 +23,7 @@ shift 3
 tests=$(dirname "$(realpath "$0")")/..
 section="## Use the queue in your own program"
 # The warnings the project's own code is held to, from its build.
-warnings=${LISTPRIORITYQUEUE_WARNINGS:-}
+warnings=${LISTPRIORITYQUEUE_EXAMPLE_WARNINGS:-}
 # shellcheck source=tests/cmake_cache.sh
 . "$tests/cmake_cache.sh"
 
