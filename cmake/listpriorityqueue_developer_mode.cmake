@@ -1,7 +1,6 @@
 # Developer mode and the scopes of what a tree needs (included by
-# CMakeLists.txt after project()): which tools and packages to require, the
-# debugging format every developer tree is built with, and the formatting
-# target.
+# CMakeLists.txt after project()): which tools and packages to require, and
+# the formatting target.
 # Developer mode, beside the tests: the benchmark and every developer check
 # (installs, parent projects, valgrind, hardening, lint, documents), each tool
 # found at configure time. Off, a tree holds only the unit and end-to-end
@@ -26,9 +25,6 @@ if(LISTPRIORITYQUEUE_BUILD_BENCHMARKS OR listpriorityqueue_developer_mode)
 endif()
 if(listpriorityqueue_developer_mode)
   list(APPEND listpriorityqueue_scopes developer)
-  # Debian 12's valgrind (3.19) cannot read the DWARF 5 that clang++ 14 writes;
-  # DWARF 4, whatever the compiler, lets every developer tree run under it.
-  add_compile_options(-gdwarf-4)
 endif()
 listpriorityqueue_find_requirements(${listpriorityqueue_scopes})
 
