@@ -8,11 +8,8 @@
 # older one or none gives C++17, the least the sources need.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable IN ITEMS SOURCE BUILD CXX GENERATOR)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/listpriorityqueue_script_arguments.cmake")
+listpriorityqueue_require_arguments(SOURCE BUILD CXX GENERATOR)
 set(make_program "")
 if(MAKE_PROGRAM)
   set(make_program "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")

@@ -14,11 +14,8 @@
 # test; its install installs nothing.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable IN ITEMS CTEST SOURCE BUILD USES CXX GENERATOR CONFIG)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/listpriorityqueue_script_arguments.cmake")
+listpriorityqueue_require_arguments(CTEST SOURCE BUILD USES CXX GENERATOR CONFIG)
 set(make_program "")
 if(MAKE_PROGRAM)
   set(make_program --build-makeprogram "${MAKE_PROGRAM}")
