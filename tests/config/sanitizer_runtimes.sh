@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A tree's programs carry exactly the sanitizers the tree is configured with:
 # a sanitized build checks nothing unless its programs call the sanitizers'
-# runtimes, and an unsanitized one must not be sanitized behind its back.
+# runtimes, and an unsanitized one must not be sanitized behind its back; and
+# a test run that sets a sanitizer's options runs a tree built with it.
 # Each sanitizer shows by its runtime's entry points, which the program
 # defines (clang++ links the runtimes statically) or imports (g++'s shared
 # runtimes) either way.
@@ -30,6 +31,15 @@ for program in "$@"; do
     [ "$wanted" = "$found" ] ||
       { echo "$program: $sanitizer configured: $wanted, linked: $found" >&2; status=1; }
   done
+done
+# A test run that sets a sanitizer's options (as the sanitize test preset
+# does) expects that sanitizer: a tree built without it would pass unchecked.
+declare -A options=([address]=ASAN_OPTIONS [undefined]=UBSAN_OPTIONS)
+for sanitizer in "${!options[@]}"; do
+  if [ -n "${!options[$sanitizer]:-}" ] && [[ " ${configured[*]} " != *" $sanitizer "* ]]; then
+    echo "the test run sets ${options[$sanitizer]}, but the tree is built without $sanitizer" >&2
+    status=1
+  fi
 done
 [ "$status" -ne 0 ] || echo "every program carries exactly: ${configured[*]:-no sanitizer}"
 exit "$status"
