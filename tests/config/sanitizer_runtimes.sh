@@ -24,10 +24,15 @@ done
 for program in "$@"; do
   symbols=$(nm "$program") || { echo "nm cannot read $program" >&2; exit 1; }
   for sanitizer in "${!symbol[@]}"; do
-    wanted=no
-    for name in "${configured[@]}"; do [ "$name" = "$sanitizer" ] && wanted=yes; done
     found=no
     grep -q " ${symbol[$sanitizer]}" <<<"$symbols" && found=yes
+    wanted=no
+    for name in "${configured[@]}"; do [ "$name" = "$sanitizer" ] && wanted=yes; done
+    # AddressSanitizer's runtime holds LeakSanitizer's, whose entry points
+    # clang++'s static runtime defines where leak is not named too.
+    if [ "$sanitizer" = leak ] && [ "$wanted" = no ] && [[ " ${configured[*]} " == *" address "* ]]; then
+      wanted=$found
+    fi
     [ "$wanted" = "$found" ] ||
       { echo "$program: $sanitizer configured: $wanted, linked: $found" >&2; status=1; }
   done
