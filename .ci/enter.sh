@@ -2,14 +2,14 @@
 # Usage: .ci/enter.sh ROOT COMMAND...   as root
 # Runs COMMAND as root inside ROOT, a Debian system tree, with mount and PID
 # namespaces of its own: every mount made here, and every process left
-# behind, ends with COMMAND. The tree becomes the root by pivot_root, not
+# behind, ends with COMMAND, or when this process is killed. The tree becomes the root by pivot_root, not
 # chroot, so that the user namespaces of Debian's testbed tools (autopkgtest,
 # sbuild, mmdebstrap in unshare mode) work inside. The environment is a
 # login's: PATH, HOME, TERM and LANG alone.
 set -euo pipefail
 
 if [ "${1:-}" != --namespaced ]; then
-  exec unshare --mount --pid --fork --propagation private -- "$0" --namespaced "$@"
+  exec unshare --mount --pid --fork --kill-child --propagation private -- "$0" --namespaced "$@"
 fi
 root=$(realpath "$2")
 shift 2

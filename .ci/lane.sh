@@ -118,27 +118,28 @@ inside() {
   await
 
   # Every developer tree registers the same checks, whatever its compiler,
-  # sanitizers or generator; each test preset runs its whole tree, but for the
-  # labels its filter in CMakePresets.json leaves out (the sanitize preset's,
-  # whose programs valgrind cannot run), and nothing else.
+  # sanitizers or generator; the dev and dev-clang test presets run them all,
+  # the sanitize preset all but valgrind's (the checks whose command runs the
+  # valgrind the tree found), as valgrind cannot run sanitized programs.
   checks() { ctest --test-dir "$@" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
   checks build/dev >"$scratch/dev.checks"
   [ -s "$scratch/dev.checks" ] || fail "build/dev registers no checks"
-  local tree left_out
+  local tree expected
   for tree in "${trees[@]}" elsewhere; do
     if [ "$tree" = elsewhere ]; then checks "$elsewhere/build/dev" -C Debug; else checks "build/$tree"; fi |
       diff "$scratch/dev.checks" - || fail "the $tree tree's checks differ from dev's (< dev, > $tree)"
   done
-  local filtered
+  ctest --test-dir build/sanitize -N --show-only=json-v1 | /usr/bin/python3 -c 'import json, sys
+for test in json.load(sys.stdin)["tests"]:
+    if any(part.endswith("/valgrind") for part in test.get("command", [])):
+        print(test["name"])' | sort >"$scratch/valgrind.checks"
+  [ -s "$scratch/valgrind.checks" ] || fail "build/sanitize registers no check that runs valgrind"
   for preset in dev dev-clang sanitize; do
-    left_out=$(ctest --preset "$preset" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | comm -23 <(checks "build/$preset") -)
-    filtered=$(/usr/bin/python3 -c 'import json, sys
-preset = next(p for p in json.load(open("CMakePresets.json"))["testPresets"] if p["name"] == sys.argv[1])
-print(preset.get("filter", {}).get("exclude", {}).get("label", ""))' "$preset")
-    if [ -n "$filtered" ]; then
-      left_out=$(comm -23 <(echo "$left_out") <(checks "build/$preset" -L "$filtered"))
-    fi
-    [ -z "$left_out" ] || fail "$(printf 'the %s test preset leaves out:\n%s' "$preset" "$left_out")"
+    ctest --preset "$preset" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort >"$scratch/$preset.run"
+    comm -23 "$scratch/dev.checks" "$scratch/$preset.run" >"$scratch/$preset.left-out"
+    if [ "$preset" = sanitize ]; then expected=$scratch/valgrind.checks; else expected=/dev/null; fi
+    diff "$expected" "$scratch/$preset.left-out" ||
+      fail "the $preset test preset leaves out other checks than it may (< may, > does)"
   done
   tar -tf "$out/listpriorityqueue_$version.tar.xz" >"$scratch/source.list"
   ! grep /build/ "$scratch/source.list" || fail "a build tree in the source package"
@@ -197,7 +198,19 @@ release_of "$suite" >/dev/null
 cd "$(dirname "$0")/.."
 mkdir -p "$results"
 testbed=$(mktemp -d "${TMPDIR:-/var/tmp}/lane-$suite.XXXXXX")
-trap 'rm -rf --one-file-system "$testbed"' EXIT
+# The testbed goes once nothing runs in it any more: an interrupted lane
+# kills its namespace first.
+inside_pid=
+# shellcheck disable=SC2317 # run by the EXIT trap
+cleanup() {
+  if [ -n "$inside_pid" ]; then
+    kill -KILL "$inside_pid" 2>/dev/null || true
+    wait "$inside_pid" 2>/dev/null || true
+  fi
+  rm -rf --one-file-system "$testbed"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 options=()
 [ "$suite" != sid ] || options=(--aptopt='Acquire::Check-Valid-Until "false"')
 mmdebstrap --variant=minbase --mode=root "${options[@]}" "$suite" "$testbed/root" >"$results/testbed.log" 2>&1 ||
@@ -218,6 +231,9 @@ for name in build-setup build test-setup test; do
 done
 cp .ci/lane.sh "$testbed/root/root/lane.sh"
 status=0
-bash .ci/enter.sh "$testbed/root" bash /root/lane.sh inside "$suite" "$slots" || status=$?
+bash .ci/enter.sh "$testbed/root" bash /root/lane.sh inside "$suite" "$slots" &
+inside_pid=$!
+wait "$inside_pid" || status=$?
+inside_pid=
 cp -r "$testbed/root/root/results/." "$results/" 2>/dev/null || true
 exit "$status"

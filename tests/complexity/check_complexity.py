@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Checks the cost of one kind of queue operation, by counting instructions.
 
-Usage: check_complexity.py PROGRAM KIND COST N
+Usage: check_complexity.py VALGRIND PROGRAM KIND COST N
 
-PROGRAM is queue_operations: it makes N operations of KIND on a queue that
+VALGRIND is the valgrind the tree found. PROGRAM is queue_operations: it makes N operations of KIND on a queue that
 holds (or grows to) N keys, then the same N operations on a bare
 std::list<int> doing the same walk. callgrind counts, exactly and alike from
 run to run, the instructions inside each of the two, for N and for 8N
@@ -59,11 +59,11 @@ ALLOCATOR = {"malloc", "free", "calloc", "realloc", "__libc_malloc", "__libc_fre
 QUIET_ENVIRONMENT = dict(os.environ, LD_BIND_NOW="1")
 
 
-def count(program, kind, n, function, scratch):
+def count(valgrind, program, kind, n, function, scratch):
     """The instructions inside `function`, less the allocator's, for N."""
     out = os.path.join(scratch, f"callgrind.{function}.{n}.out")
     subprocess.run(
-        ["valgrind", "--quiet", "--tool=callgrind", f"--toggle-collect=*{function}*",
+        [valgrind, "--quiet", "--tool=callgrind", f"--toggle-collect=*{function}*",
          f"--callgrind-out-file={out}", program, kind, str(n)],
         check=True, stdout=subprocess.DEVNULL, env=QUIET_ENVIRONMENT)
     # `totals:` is all that was collected, which is all inside `function`.
@@ -96,21 +96,21 @@ def count(program, kind, n, function, scratch):
     return total - (allocator or 0)
 
 
-def counts(program, kind, n, scratch):
+def counts(valgrind, program, kind, n, scratch):
     """Instructions inside queueOperations and listOperations, for N, each
     counted in a run of its own: a function called from both would otherwise
     sum its calls of the allocator over the two."""
-    return tuple(count(program, kind, n, function, scratch)
+    return tuple(count(valgrind, program, kind, n, function, scratch)
                  for function in ("queueOperations", "listOperations"))
 
 
 def main():
-    if len(sys.argv) != 5 or sys.argv[3] not in GROWTH_TOLERANCE:
+    if len(sys.argv) != 6 or sys.argv[4] not in GROWTH_TOLERANCE:
         sys.exit(__doc__)
-    program, kind, cost, n = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    valgrind, program, kind, cost, n = sys.argv[1:5] + [int(sys.argv[5])]
     with tempfile.TemporaryDirectory() as scratch:
-        queue_n, list_n = counts(program, kind, n, scratch)
-        queue_8n, list_8n = counts(program, kind, SPREAD * n, scratch)
+        queue_n, list_n = counts(valgrind, program, kind, n, scratch)
+        queue_8n, list_8n = counts(valgrind, program, kind, SPREAD * n, scratch)
     queue_growth = queue_8n / queue_n
     list_growth = list_8n / list_n
     print(f"{kind}: the queue {queue_n} instructions for {n} operations and "
