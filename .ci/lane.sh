@@ -201,15 +201,8 @@ testbed=$(mktemp -d "${TMPDIR:-/var/tmp}/lane-$suite.XXXXXX")
 # The testbed goes once nothing runs in it any more: an interrupted lane
 # kills its namespace first.
 inside_pid=
-# shellcheck disable=SC2317 # run by the EXIT trap
-cleanup() {
-  if [ -n "$inside_pid" ]; then
-    kill -KILL "$inside_pid" 2>/dev/null || true
-    wait "$inside_pid" 2>/dev/null || true
-  fi
-  rm -rf --one-file-system "$testbed"
-}
-trap cleanup EXIT
+trap '{ [ -z "$inside_pid" ] || { kill -KILL "$inside_pid"; wait "$inside_pid"; }; } 2>/dev/null || true
+  rm -rf --one-file-system "$testbed"' EXIT
 trap 'exit 130' INT TERM
 options=()
 [ "$suite" != sid ] || options=(--aptopt='Acquire::Check-Valid-Until "false"')
