@@ -44,13 +44,13 @@ fail() { echo "$suite: $*" && exit 1; }
 
 # 1. The quick start, as a newcomer runs it: a checkout in their home, each
 # line a process of its own, so that its first failure ends it. The lines were
-# read out of the README before the testbed was entered (/root/quick-start).
+# read out of the README before the testbed was entered ($HOME/quick-start).
 quick_start() {
   local golden=tests/transcript.golden line
   cd "$checkout"
   run() { # NAME: the README's line NAME, its output in RESULTS/NAME.log
     local start=$SECONDS
-    line=$(cat "/root/quick-start/$1")
+    line=$(cat "$HOME/quick-start/$1")
     echo "== $suite $1: $line"
     bash -euo pipefail -c "$line" </dev/null >"$results/$1.log" 2>&1 ||
       { tail -n 100 "$results/$1.log"; fail "the quick start's $1 line failed"; }
@@ -70,9 +70,9 @@ quick_start() {
 
 inside() {
   suite=$1 slots=$2 release=$(release_of "$1")
-  results=/root/results checkout=$HOME/ListPriorityQueue scratch=/root/scratch
+  results=$HOME/results checkout=$HOME/ListPriorityQueue scratch=$HOME/scratch
   mkdir -p "$results" "$checkout" "$scratch"
-  tar -C "$checkout" -xf /root/sources.tar
+  tar -C "$checkout" -xf "$HOME/sources.tar"
   SECONDS=0
   quick_start
 
@@ -95,7 +95,7 @@ inside() {
   local trees=(dev-clang sanitize tidy) preset elsewhere="$scratch/clone ü"
   cd "$checkout"
   for preset in "${trees[@]}" release; do step "$preset" cmake --workflow --preset "$preset" --fresh; done
-  mkdir -p "$elsewhere" && tar -C "$elsewhere" -xf /root/sources.tar
+  mkdir -p "$elsewhere" && tar -C "$elsewhere" -xf "$HOME/sources.tar"
   step elsewhere env -C "$elsewhere" CMAKE_GENERATOR="Ninja Multi-Config" cmake --workflow --preset dev
 
   # 3. The packages, built the BUILDING.md way after the dev preset has left
@@ -108,8 +108,8 @@ inside() {
   local dsc=$out/listpriorityqueue_$version.dsc
   local debs=("$out/listpriorityqueue_${version}_$arch.deb" "$out/liblistpriorityqueue-dev_${version}_$arch.deb")
   mkdir -p "$out/listpriorityqueue" "$scratch/packages ü/listpriorityqueue"
-  tar -C "$out/listpriorityqueue" -xf /root/sources.tar
-  tar -C "$scratch/packages ü/listpriorityqueue" -xf /root/sources.tar
+  tar -C "$out/listpriorityqueue" -xf "$HOME/sources.tar"
+  tar -C "$scratch/packages ü/listpriorityqueue" -xf "$HOME/sources.tar"
   cmake -S "$out/listpriorityqueue" --preset dev >/dev/null
   step package env -C "$out/listpriorityqueue" dpkg-buildpackage -us -uc
   step package-elsewhere env -C "$scratch/packages ü/listpriorityqueue" dpkg-buildpackage -us -uc -b
@@ -208,25 +208,27 @@ options=()
 [ "$suite" != sid ] || options=(--aptopt='Acquire::Check-Valid-Until "false"')
 mmdebstrap --variant=minbase --mode=root "${options[@]}" "$suite" "$testbed/root" >"$results/testbed.log" 2>&1 ||
   { tail -n 30 "$results/testbed.log"; echo "no $suite testbed"; exit 1; }
+# The home of the testbed's root, as .ci/enter.sh sets HOME there.
+home=$testbed/root$(bash .ci/enter.sh "$testbed/root" printenv HOME)
 # The testbed gets what is committed, as a newcomer's checkout would hold, and
 # the quick start's lines, each the one line of the ```sh block after its
 # marker, read here: python3 comes into the testbed only with the test set-up.
-git archive --format=tar HEAD >"$testbed/root/root/sources.tar"
-mkdir "$testbed/sources" "$testbed/root/root/quick-start"
-tar -C "$testbed/sources" -xf "$testbed/root/root/sources.tar"
+git archive --format=tar HEAD >"$home/sources.tar"
+mkdir "$testbed/sources" "$home/quick-start"
+tar -C "$testbed/sources" -xf "$home/sources.tar"
 for name in build-setup build test-setup test; do
-  line=$testbed/root/root/quick-start/$name
+  line=$home/quick-start/$name
   /usr/bin/python3 "$testbed/sources/tests/markdown_parts.py" block "$testbed/sources/README.md" \
     "<!-- quick-start: $name -->" sh >"$line"
   if [ "$(wc -l <"$line")" != 1 ] || [ -z "$(cat "$line")" ]; then
     echo "README.md: the quick start's $name block is not one line" && exit 1
   fi
 done
-cp .ci/lane.sh "$testbed/root/root/lane.sh"
+cp .ci/lane.sh "$home/lane.sh"
 status=0
-bash .ci/enter.sh "$testbed/root" bash /root/lane.sh inside "$suite" "$slots" &
+bash .ci/enter.sh "$testbed/root" bash -c 'exec bash "$HOME/lane.sh" inside "$@"' lane "$suite" "$slots" &
 inside_pid=$!
 wait "$inside_pid" || status=$?
 inside_pid=
-cp -r "$testbed/root/root/results/." "$results/" 2>/dev/null || true
+cp -r "$home/results/." "$results/" 2>/dev/null || true
 exit "$status"
