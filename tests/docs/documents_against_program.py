@@ -7,6 +7,10 @@
                                document states is the golden's
   manual PAGE GOLDEN           the manual page's OUTPUT section describes
                                every line of the golden
+  exit-status PAGE PROGRAM     the manual page's EXIT STATUS section lists
+                               0 and the status PROGRAM exits with when its
+                               writes fail (standard output /dev/full),
+                               quoting the line it then writes to stderr
   versions README CMAKELISTS PRESETS RELEASE COMPILER-ID COMPILER-VERSION
                                the minimum versions README states are the
                                build's, and the compiler is the one its
@@ -21,6 +25,7 @@
 import json
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
@@ -186,6 +191,28 @@ def links(documents):
                     fail(f"{document}: links to {target}, a heading {where} lacks")
 
 
+def exit_status(page, program):
+    source = read(page)
+    section = re.search(r'^\.SH "EXIT STATUS"\n(.*?)^\.SH ', source, re.S | re.M)
+    if not section:
+        fail(f"{page}: no EXIT STATUS section")
+    text = section.group(1).replace("\\-", "-")
+    listed = [int(status) for status in re.findall(r"^\.TP\n\.B (\d+)$", text, re.M)]
+    with open(os.devnull, "wb") as sink:
+        clean = subprocess.run([program], stdout=sink, stderr=subprocess.PIPE, check=False)
+    with open("/dev/full", "wb") as full:
+        failing = subprocess.run([program], stdout=full, stderr=subprocess.PIPE, check=False)
+    if clean.returncode != 0 or failing.returncode <= 0:
+        fail(f"{program}: exits {clean.returncode} on success and {failing.returncode} on a write error")
+    if listed != [clean.returncode, failing.returncode]:
+        fail(f"{page}: EXIT STATUS lists {listed}; the program exits {clean.returncode} "
+             f"on success and {failing.returncode} when a write fails")
+    message = failing.stderr.decode("utf-8").rstrip("\n")
+    if f'"{message}"' not in text:
+        fail(f"{page}: EXIT STATUS does not quote {message!r}, what the program writes "
+             "to standard error when standard output is full")
+
+
 ASKING = {"install", "build-dep", "remove", "purge", "upgrade", "dist-upgrade", "full-upgrade", "autoremove"}
 ANSWERED = {"-y", "--yes", "--assume-yes"}
 
@@ -204,6 +231,7 @@ def main(argv):
         "transcript": (transcript, 2),
         "counts": (lambda golden, *documents: counts(golden, documents), None),
         "manual": (manual, 2),
+        "exit-status": (exit_status, 2),
         "versions": (versions, 6),
         "links": (lambda *documents: links(documents), None),
         "unattended": (lambda *documents: unattended(documents), None),
