@@ -5,7 +5,7 @@
 # Builds the parent project at SOURCE (tests/consumer, which takes this
 # repository's sources the way USES names: subdirectory or fetchcontent)
 # afresh in BUILD with CXX, GENERATOR and MAKE_PROGRAM, in configuration
-# CONFIG, with GoogleTest unfindable and LISTPRIORITYQUEUE_DEVELOPER_MODE on
+# CONFIG, with LISTPRIORITYQUEUE_DEVELOPER_MODE on
 # (a parent never gets it), and runs its tests, with
 # `ctest --build-and-test`. Then checks
 # what the parent got: only the queue library, named liblistpriorityqueue.a,
@@ -31,7 +31,7 @@ execute_process(
     "${CTEST}" --build-and-test "${SOURCE}" "${BUILD}" --build-generator
     "${GENERATOR}" ${make_program} --build-config "${CONFIG}" --build-options
     "-DCONSUMER_USES=${USES}" "-DCMAKE_CXX_COMPILER=${CXX}"
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DLISTPRIORITYQUEUE_DEVELOPER_MODE=ON
+    -DLISTPRIORITYQUEUE_DEVELOPER_MODE=ON
     --test-command "${CTEST}" -C
     "${CONFIG}" --no-tests=error --output-on-failure
   RESULT_VARIABLE status)
