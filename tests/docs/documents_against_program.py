@@ -87,12 +87,17 @@ def counts(golden, documents):
                 fail(f"{document}: states no count of {unit}s")
 
 
-def manual(page, golden):
-    source = read(page)
-    section = re.search(r"^\.SH OUTPUT\n(.*?)^\.SH ", source, re.S | re.M)
+def manual_section(page, title):
+    """The text of the manual page's section `title`, its \\- read as -."""
+    heading = re.escape(f'"{title}"' if " " in title else title)
+    section = re.search(rf"^\.SH {heading}\n(.*?)^\.SH ", read(page), re.S | re.M)
     if not section:
-        fail(f"{page}: no OUTPUT section")
-    text = section.group(1).replace("\\-", "-")
+        fail(f"{page}: no {title} section")
+    return section.group(1).replace("\\-", "-")
+
+
+def manual(page, golden):
+    text = manual_section(page, "OUTPUT")
 
     def quoted(after):
         """The phrase quoted right after the words `after`."""
@@ -192,11 +197,7 @@ def links(documents):
 
 
 def exit_status(page, program):
-    source = read(page)
-    section = re.search(r'^\.SH "EXIT STATUS"\n(.*?)^\.SH ', source, re.S | re.M)
-    if not section:
-        fail(f"{page}: no EXIT STATUS section")
-    text = section.group(1).replace("\\-", "-")
+    text = manual_section(page, "EXIT STATUS")
     listed = [int(status) for status in re.findall(r"^\.TP\n\.B (\d+)$", text, re.M)]
     with open(os.devnull, "wb") as sink:
         clean = subprocess.run([program], stdout=sink, stderr=subprocess.PIPE, check=False)
