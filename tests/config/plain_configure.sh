@@ -25,6 +25,8 @@ fi
 program=$(find "$build" -name ListPriorityQueue -type f -perm -u+x -print -quit)
 library=$(find "$build" -name liblistpriorityqueue.a -print -quit)
 [ -n "$library" ] || { echo "a plain configure built no liblistpriorityqueue.a" >&2; status=1; }
-[ -n "$program" ] && "$program" | cmp - "$golden" ||
-  { echo "a plain configure's program does not write $golden" >&2; status=1; }
+if [ -z "$program" ] || ! "$program" | cmp - "$golden"; then
+  echo "a plain configure's program does not write $golden" >&2
+  status=1
+fi
 exit "$status"
