@@ -15,9 +15,24 @@ if(PROJECT_IS_TOP_LEVEL AND LISTPRIORITYQUEUE_DEVELOPER_MODE)
   endif()
 endif()
 
+# The developer checks need Linux: valgrind, seccomp, preloading, Debian's
+# tools.
+if(listpriorityqueue_developer_mode AND NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  message(FATAL_ERROR "LISTPRIORITYQUEUE_DEVELOPER_MODE needs Linux; for "
+                      "${CMAKE_SYSTEM_NAME}, configure with "
+                      "LISTPRIORITYQUEUE_BUILD_TESTS alone (the unit and e2e tests)")
+endif()
+
 set(listpriorityqueue_scopes "")
 if(LISTPRIORITYQUEUE_BUILD_TESTS)
   list(APPEND listpriorityqueue_scopes tests)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND listpriorityqueue_scopes linux-tests)
+  endif()
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
+    list(APPEND listpriorityqueue_scopes "${emulator}")
+  endif()
 endif()
 if(LISTPRIORITYQUEUE_BUILD_BENCHMARKS OR listpriorityqueue_developer_mode)
   list(APPEND listpriorityqueue_scopes benchmarks)

@@ -1,8 +1,10 @@
-# Windows x86-64 by MinGW-w64's g++ from a Linux host (Debian's
-# g++-mingw-w64-x86-64-posix), the programs run by Wine where a build runs
-# them (the tests). The flags are the `windows` presets' (CMakePresets.json).
+# Windows x86-64 by MinGW-w64's gcc and g++ from a Linux host (Debian's
+# g++-mingw-w64-x86-64-posix; the C compiler builds GoogleTest for the
+# target), the programs a build runs (the tests) run by Wine. The flags are
+# the `windows` presets' (CMakePresets.json).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 # Libraries, headers and packages of the target alone; the host's programs.
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
