@@ -9,6 +9,21 @@
 #include <iostream>
 #include <stdexcept>
 
+namespace {
+
+// An empty queue's error: std::out_of_range, or where exceptions are off, the
+// same message on standard error and an abnormal end.
+[[noreturn]] void emptyQueue(const char* message) {
+#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+  throw std::out_of_range(message);
+#else
+  std::fprintf(stderr, "%s\n", message);
+  std::abort();
+#endif
+}
+
+} // namespace
+
 std::size_t ListPriorityQueue::size() const { return keys_.size(); }
 
 bool ListPriorityQueue::empty() const { return keys_.empty(); }
@@ -28,14 +43,14 @@ void ListPriorityQueue::insert(const int& e) {
 
 const int& ListPriorityQueue::min() const {
   if (keys_.empty()) {
-    throw std::out_of_range("ListPriorityQueue::min: empty queue");
+    emptyQueue("ListPriorityQueue::min: empty queue");
   }
   return keys_.front();
 }
 
 void ListPriorityQueue::removeMin() {
   if (keys_.empty()) {
-    throw std::out_of_range("ListPriorityQueue::removeMin: empty queue");
+    emptyQueue("ListPriorityQueue::removeMin: empty queue");
   }
   keys_.pop_front();
 }
