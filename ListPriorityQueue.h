@@ -68,7 +68,7 @@ private:
   // Strict signed order of keys; reads no member.
   bool isLess(const int& a, const int& b) const;
 
-  std::list<int> keys_;
+  std::list<int> keys_{};
 };
 
 #endif // LISTPRIORITYQUEUE_H
