@@ -72,19 +72,42 @@ void ListPriorityQueue::print() { print(std::cout); }
 #ifndef LISTPRIORITYQUEUE_NO_MAIN
 namespace {
 
-// The C library's English description of `error`, or null for a number it
-// has none for. glibc's strerror may translate, and looking for a translation
-// allocates (in every locale, from glibc 2.41); strerrordesc_np, there from
-// glibc 2.32, returns the untranslated static text and allocates nothing.
-// Another C library has strerror alone.
-const char* errorDescription(int error) noexcept {
+// The C library's description of `error`, or null for a number it has none
+// for, with no allocation of its own. glibc's strerror may translate, and
+// looking for a translation allocates (in every locale, from glibc 2.41);
+// strerrordesc_np, there from glibc 2.32, returns the untranslated static
+// text. Elsewhere strerror's text for a number the C library cannot describe
+// may be allocated, so the description is strerror_r's (strerror_s's on
+// Windows), written into the report's own `buffer`: it allocates nothing
+// unless that C library's strerror_r itself does (glibc's, in the C locale
+// the program runs in, does not).
 #if defined(__GLIBC__) &&                                                      \
     (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+const char* errorDescription(int error, char* /*buffer*/,
+                             std::size_t /*size*/) noexcept {
   return strerrordesc_np(error);
-#else
-  return std::strerror(error);
-#endif
 }
+#elif defined(_WIN32)
+const char* errorDescription(int error, char* buffer,
+                             std::size_t size) noexcept {
+  return strerror_s(buffer, size, error) == 0 ? buffer : nullptr;
+}
+#else
+// POSIX's strerror_r returns 0 once it has filled the buffer; an older
+// glibc's returns the text, in the buffer or static.
+[[maybe_unused]] const char* describedBy(int status,
+                                         const char* buffer) noexcept {
+  return status == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* describedBy(const char* text,
+                                         const char* /*buffer*/) noexcept {
+  return text;
+}
+const char* errorDescription(int error, char* buffer,
+                             std::size_t size) noexcept {
+  return describedBy(strerror_r(error, buffer, size), buffer);
+}
+#endif
 
 } // namespace
 
@@ -166,7 +189,9 @@ int main() {
   noteFailure();
   if (writeFailed) {
     std::array<char, 256> line{};
-    const char* const description = errorDescription(cause);
+    std::array<char, 200> words{};
+    const char* const description =
+        errorDescription(cause, words.data(), words.size());
     int length = 0;
     if (cause == 0) {
       length = std::snprintf(line.data(), line.size(),
