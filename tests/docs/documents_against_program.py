@@ -13,7 +13,7 @@
                                quoting the line it then writes to stderr
   versions README CMAKELISTS PRESETS RELEASE COMPILER-ID COMPILER-VERSION
                                the minimum versions README states are the
-                               build's, and the compiler is the one its
+                               checks' and the presets', and the compiler is the one its
                                table names for RELEASE ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
@@ -154,9 +154,9 @@ def versions(readme, cmakelists, presets, release, compiler_id, compiler_version
     if not stated:
         fail(f"{readme}: no sentence of the minimum versions")
     cmake, standard = stated.groups()
-    required = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(cmakelists))
+    required = re.search(r"set\(listpriorityqueue_checks_cmake (\d+\.\d+)\)", read(cmakelists))
     if not required or required.group(1) != cmake:
-        fail(f"{cmakelists} requires CMake {required and required.group(1)}; {readme} says {cmake}")
+        fail(f"{cmakelists}'s checks require CMake {required and required.group(1)}; {readme} says {cmake}")
     wanted = json.loads(read(presets))["cmakeMinimumRequired"]
     if f"{wanted['major']}.{wanted['minor']}" != cmake:
         fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {readme} says {cmake}")
