@@ -17,6 +17,9 @@
                                table names for RELEASE ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
+  labels HACKING CTEST BUILD CONFIG
+                               the labels of BUILD's checks are exactly those
+                               of HACKING's Labels table
   unattended DOCUMENT...       every apt-get command of the documents' sh
                                blocks that would ask before going on says
                                -y, so that it runs without a terminal
@@ -214,6 +217,23 @@ def exit_status(page, program):
              "to standard error when standard output is full")
 
 
+def labels(hacking, ctest, build, config):
+    section = re.search(r"^## Labels\n(.*?)^## ", read(hacking), re.S | re.M)
+    if not section:
+        fail(f"{hacking}: no Labels section")
+    documented = set(re.findall(r"^\| `([^`]+)` \|", section.group(1), re.M))
+    listing = subprocess.run([ctest, "--test-dir", build, "-C", config, "--show-only=json-v1"],
+                             check=True, capture_output=True, text=True).stdout
+    used = set()
+    for test in json.loads(listing)["tests"]:
+        for found in test.get("properties", []):
+            if found["name"] == "LABELS":
+                used.update(found["value"])
+    if used != documented:
+        fail(f"{hacking}: its Labels table lacks {sorted(used - documented)} and names "
+             f"{sorted(documented - used)}, which no check of {build} carries")
+
+
 ASKING = {"install", "build-dep", "remove", "purge", "upgrade", "dist-upgrade", "full-upgrade", "autoremove"}
 ANSWERED = {"-y", "--yes", "--assume-yes"}
 
@@ -235,6 +255,7 @@ def main(argv):
         "exit-status": (exit_status, 2),
         "versions": (versions, 6),
         "links": (lambda *documents: links(documents), None),
+        "labels": (labels, 4),
         "unattended": (lambda *documents: unattended(documents), None),
     }
     if len(argv) < 2 or argv[1] not in modes:
