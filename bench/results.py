@@ -262,7 +262,7 @@ def tables(paths):
              "| --- | --- | --- | --- | --- | ---: |"]
     for number, ((context, _), path) in enumerate(zip(runs, paths), 1):
         lines.append(
-            f"| {number} | `{os.path.basename(path)}` | {context['os']} | {context['compiler']},"
+            f"| {number} | `{os.path.basename(path)}` | {context.get('os', 'unknown')} | {context['compiler']},"
             f" {context['build_type']} | {load_text(context['load_avg'])};"
             f" {load_text(context['load_avg_end'])} | {context['seconds']} s |")
     shown = sizes(cells)
@@ -344,7 +344,7 @@ def draw(paths):
     handles, labels = axes.flat[0].get_legend_handles_labels()
     fig.legend(handles, labels, loc="lower center", bbox_to_anchor=(0.5, 0.035), ncol=4,
                frameon=False)
-    compilers = sorted({f"{c['compiler']} on {c['os']}" for c, _ in runs})
+    compilers = sorted({f"{c['compiler']} on {c.get('os', 'unknown')}" for c, _ in runs})
     fig.text(0.5, 0.005, f"Median of the medians of {len(runs)} runs, the bars their range;"
              f" timed code by {'; '.join(compilers)}.", ha="center", va="bottom", fontsize=7)
     fig.tight_layout(rect=(0, 0.08, 1, 1))
