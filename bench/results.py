@@ -38,6 +38,8 @@ FIGURE = os.path.join(HERE, "queue_benchmark.svg")
 DERIVED_BEGIN = "<!-- bench/results.py redraw writes from here to the end marker -->"
 END = "<!-- end -->"
 
+# The names the tables and the figure give the benchmark's operations and
+# structures; one it adds shows under its own name.
 OPERATIONS = {
     "insertLarger": "insert, larger than all",
     "insertLargerShuffled": "insert, larger than all, nodes in shuffled order",
@@ -49,6 +51,8 @@ OPERATIONS = {
 }
 STRUCTURES = {"ListPriorityQueue": "ListPriorityQueue", "Heap": "heap", "Tree": "tree"}
 LIST = "ListPriorityQueue"
+# Drawn as one more line in the panel of the operation it varies.
+SHUFFLED = ("insertLargerShuffled", "insertLarger")
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 # A run clears a bound with the headroom the claims rest on when its share is
 # at most two-thirds of an upper bound, or at least half as much again as a
@@ -252,6 +256,13 @@ def run_medians(paths):
     return runs, cells
 
 
+def in_order(cells, position):
+    """The operations (position 0) or structures (1) of cells, in the order
+    the benchmark registers them, then by name."""
+    return sorted({c[position] for c in cells},
+                  key=lambda x: (list(OPERATIONS if position == 0 else STRUCTURES) + [x]).index(x))
+
+
 def tables(paths):
     runs, cells = run_medians(paths)
     repetitions = [load(p)[1] for p in paths]
@@ -286,8 +297,10 @@ def tables(paths):
               " median is the quickest's:", "",
               "| operation | structure | " + " | ".join(f"n = {size(n)}" for n in shown) + " |",
               "| --- | --- |" + " ---: |" * len(shown)]
-    for operation, title in OPERATIONS.items():
-        for structure, name in STRUCTURES.items():
+    for operation in in_order(cells, 0):
+        title = OPERATIONS.get(operation, operation)
+        for structure in in_order(cells, 1):
+            name = STRUCTURES.get(structure, structure)
             if (operation, structure, shown[0]) not in cells:
                 continue
             row = []
@@ -313,12 +326,15 @@ def draw(paths):
     )
     runs, cells = run_medians(paths)
     ns = sizes(cells)
-    panels = [o for o in OPERATIONS if o != "insertLargerShuffled"]
-    fig, axes = plt.subplots(2, 3, figsize=(11, 6.5), sharex=True)
+    panels = [o for o in in_order(cells, 0) if o != SHUFFLED[0]]
+    rows = -(-len(panels) // 3)
+    fig, axes = plt.subplots(rows, 3, figsize=(11, 3.25 * rows), sharex=True, squeeze=False)
+    for axis in axes.flat[len(panels):]:
+        axis.set_visible(False)
     for axis, operation in zip(axes.flat, panels):
-        lines = [(operation, s, STRUCTURES[s]) for s in STRUCTURES]
-        if operation == "insertLarger":
-            lines.append(("insertLargerShuffled", LIST, "ListPriorityQueue, nodes shuffled"))
+        lines = [(operation, s, STRUCTURES.get(s, s)) for s in in_order(cells, 1)]
+        if operation == SHUFFLED[1]:
+            lines.append((SHUFFLED[0], LIST, "ListPriorityQueue, nodes shuffled"))
         for op, structure, label in lines:
             if (op, structure, ns[0]) not in cells:
                 continue
@@ -328,7 +344,7 @@ def draw(paths):
                       [max(v) - m for m, v in zip(median, values)]]
             axis.errorbar(ns, median, yerr=spread, marker="o", markersize=3, linewidth=1,
                           elinewidth=0.8, label=label)
-        axis.set_title(OPERATIONS[operation])
+        axis.set_title(OPERATIONS.get(operation, operation))
         axis.set_xscale("log", base=2)
         axis.set_yscale("log")
         axis.set_xticks(ns, [f"{n // 1024}k" if n >= 1024 else str(n) for n in ns])
@@ -337,7 +353,7 @@ def draw(paths):
         axis.yaxis.set_minor_locator(NullLocator())
         axis.yaxis.set_major_formatter(FuncFormatter(lambda v, _: tick(v)))
         axis.grid(True, linewidth=0.4, alpha=0.5)
-    for axis in axes[1]:
+    for axis in axes[-1]:
         axis.set_xlabel("queue size n (keys)")
     for axis in axes[:, 0]:
         axis.set_ylabel("time per operation")
