@@ -360,9 +360,10 @@ def draw(paths):
     handles, labels = axes.flat[0].get_legend_handles_labels()
     fig.legend(handles, labels, loc="lower center", bbox_to_anchor=(0.5, 0.035), ncol=4,
                frameon=False)
-    compilers = sorted({f"{c['compiler']} on {c.get('os', 'unknown')}" for c, _ in runs})
+    compilers = ", ".join(sorted({c["compiler"] for c, _ in runs}))
+    systems = ", ".join(sorted({c.get("os", "unknown") for c, _ in runs}))
     fig.text(0.5, 0.005, f"Median of the medians of {len(runs)} runs, the bars their range;"
-             f" timed code by {'; '.join(compilers)}.", ha="center", va="bottom", fontsize=7)
+             f" timed code by {compilers}; on {systems}.", ha="center", va="bottom", fontsize=7)
     fig.tight_layout(rect=(0, 0.08, 1, 1))
     return fig
 
