@@ -11,10 +11,11 @@
                                0 and the status PROGRAM exits with when its
                                writes fail (standard output /dev/full),
                                quoting the line it then writes to stderr
-  versions README CMAKELISTS PRESETS RELEASE COMPILER-ID COMPILER-VERSION
-                               the minimum versions README states are the
-                               checks' and the presets', and the compiler is the one its
-                               table names for RELEASE ("Debian 13")
+  versions README BUILDING CMAKELISTS PRESETS RELEASE COMPILER-ID COMPILER-VERSION
+                               README's minimum CMake and C++ are the library's,
+                               BUILDING's minimum CMake the checks' and the presets',
+                               and the compiler is the one README's table names
+                               for RELEASE ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
   labels HACKING CTEST BUILD CONFIG
@@ -151,18 +152,25 @@ def manual(page, golden):
         fail(f"{page}: the transcript ends with an empty line")
 
 
-def versions(readme, cmakelists, presets, release, compiler_id, compiler_version):
+def versions(readme, building, cmakelists, presets, release, compiler_id, compiler_version):
     text = read(readme)
-    stated = re.search(r"CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
+    stated = re.search(r"The library needs CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
     if not stated:
-        fail(f"{readme}: no sentence of the minimum versions")
+        fail(f"{readme}: no sentence 'The library needs CMake X.Y or later and a C++NN compiler'")
     cmake, standard = stated.groups()
+    lowest = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(cmakelists))
+    if not lowest or lowest.group(1) != cmake:
+        fail(f"{cmakelists} asks CMake {lowest and lowest.group(1)}; {readme} says the library needs {cmake}")
+    checks = re.search(r"They need CMake (\d+\.\d+) or later", read(building))
+    if not checks:
+        fail(f"{building}: no sentence of the presets' minimum CMake ('They need CMake X.Y or later')")
+    checks = checks.group(1)
     required = re.search(r"set\(listpriorityqueue_checks_cmake (\d+\.\d+)\)", read(cmakelists))
-    if not required or required.group(1) != cmake:
-        fail(f"{cmakelists}'s checks require CMake {required and required.group(1)}; {readme} says {cmake}")
+    if not required or required.group(1) != checks:
+        fail(f"{cmakelists}'s checks require CMake {required and required.group(1)}; {building} says {checks}")
     wanted = json.loads(read(presets))["cmakeMinimumRequired"]
-    if f"{wanted['major']}.{wanted['minor']}" != cmake:
-        fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {readme} says {cmake}")
+    if f"{wanted['major']}.{wanted['minor']}" != checks:
+        fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {building} says {checks}")
     std = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", read(cmakelists))
     if not std or std.group(1) != standard:
         fail(f"{cmakelists} sets C++{std and std.group(1)}; {readme} says C++{standard}")
@@ -253,7 +261,7 @@ def main(argv):
         "counts": (lambda golden, *documents: counts(golden, documents), None),
         "manual": (manual, 2),
         "exit-status": (exit_status, 2),
-        "versions": (versions, 6),
+        "versions": (versions, 7),
         "links": (lambda *documents: links(documents), None),
         "labels": (labels, 4),
         "unattended": (lambda *documents: unattended(documents), None),
