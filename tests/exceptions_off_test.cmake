@@ -1,11 +1,12 @@
 # The queue built with exceptions off: an empty queue's min() and removeMin()
-# each end PROGRAM (run by EMULATOR when cross-compiled) abnormally, having
-# written the message the exception would carry as a line of standard error
-# (a C library's abort, or an emulator starting, may add words of its own).
+# each end PROGRAM (run by EMULATOR when cross-compiled) by std::abort, its
+# status matching ABORTED, having written the message the exception would
+# carry as a line of standard error (a C library's abort, or an emulator
+# starting, may add words of its own).
 # The line must name the call, as the unit tests require of the exception;
 # its exact words are compared once, by the README example's check.
 cmake_minimum_required(VERSION 3.18)
-foreach(variable IN ITEMS PROGRAM)
+foreach(variable IN ITEMS PROGRAM ABORTED)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "exceptions_off_test.cmake needs -D${variable}=")
   endif()
@@ -19,12 +20,11 @@ foreach(operation IN ITEMS min removeMin)
     RESULT_VARIABLE status)
   string(REPLACE "\r\n" "\n" errors "${errors}")
   set(expected "ListPriorityQueue::${operation}")
-  string(FIND "\n${errors}" "\n${expected}" at)
-  if(status STREQUAL "0" OR status EQUAL 2)
-    string(APPEND failures "\n${operation}: exited with ${status}, expected an abnormal end")
+  if(NOT status MATCHES "${ABORTED}")
+    string(APPEND failures "\n${operation}: exited with '${status}', expected std::abort's end ('${ABORTED}')")
   endif()
-  if(at EQUAL -1)
-    string(APPEND failures "\n${operation}: standard error was '${errors}', with no line that begins '${expected}'")
+  if(NOT "\n${errors}" MATCHES "\n${expected}[^\n]*\n")
+    string(APPEND failures "\n${operation}: standard error was '${errors}', with no whole line that begins '${expected}'")
   endif()
   if(NOT output STREQUAL "")
     string(APPEND failures "\n${operation}: wrote '${output}' to standard output")
