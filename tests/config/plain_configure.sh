@@ -6,6 +6,8 @@
 # Usage: plain_configure.sh CMAKE SOURCE BUILD CXX MAKE_PROGRAM GENERATOR GOLDEN
 set -u
 cmake=$1 source=$2 build=$3 cxx=$4 make_program=$5 generator=$6 golden=$7
+# --fresh drops the cache only: an earlier run's tests/ would remain.
+rm -rf "$build"
 "$cmake" -S "$source" -B "$build" --fresh -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_MAKE_PROGRAM="$make_program" >/dev/null ||
   { echo "a plain configure failed: the tests and the developer checks must be off by default" >&2; exit 1; }
