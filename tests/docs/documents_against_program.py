@@ -5,6 +5,9 @@
                                shown as a middle dot) is the golden's bytes
   counts GOLDEN DOCUMENT...    every count of bytes, lines or newlines a
                                document states is the golden's
+  crlf-count README GOLDEN     README's byte count of the transcript with CRLF
+                               line breaks is the golden's, one CR per newline
+                               added
   manual PAGE GOLDEN           the manual page's OUTPUT section describes
                                every line of the golden
   exit-status PAGE PROGRAM     the manual page's EXIT STATUS section lists
@@ -89,6 +92,16 @@ def counts(golden, documents):
         for unit in ("byte", "line"):
             if unit not in stated:
                 fail(f"{document}: states no count of {unit}s")
+
+
+def crlf_count(readme, golden):
+    data = golden_bytes(golden)
+    expected = len(data) + data.count(b"\n")
+    stated = re.search(r"CRLF line breaks \((\d[\d,]*) bytes", read(readme))
+    if not stated:
+        fail(f"{readme}: no 'CRLF line breaks (N bytes' count of the Windows transcript")
+    if int(stated.group(1).replace(",", "")) != expected:
+        fail(f"{readme}: says the CRLF transcript has {stated.group(1)} bytes; the golden with CRLF has {expected}")
 
 
 def manual_section(page, title):
@@ -259,6 +272,7 @@ def main(argv):
     modes = {
         "transcript": (transcript, 2),
         "counts": (lambda golden, *documents: counts(golden, documents), None),
+        "crlf-count": (crlf_count, 2),
         "manual": (manual, 2),
         "exit-status": (exit_status, 2),
         "versions": (versions, 7),
