@@ -20,7 +20,8 @@ that holds without the headroom or with overlapping repetitions; with
 --recorded it judges every recorded run, and fails on those too. prose
 checks that bench/README.md's derived part is what `results.py redraw`
 writes, that the verdicts cite claims and copy none of their numbers, and
-that the README shows the one benchmark command.
+that the README shows the one benchmark command, with the repetitions a
+recorded run holds.
 """
 
 import json
@@ -198,7 +199,8 @@ def prose():
         fail(f"bench/README.md: the verdict cites no claim {sorted(missing)}")
     cited(TOP_README)
     # The command is the README's alone; bench/README.md links to it. It
-    # writes in the build tree only, and keeps every repetition.
+    # writes in the build tree only, keeps every repetition, and runs as many
+    # as a recorded run must hold.
     with open(TOP_README, encoding="utf-8") as f:
         top = f.read()
     if top.count(COMMAND) != 1 or COMMAND in text:
@@ -208,6 +210,9 @@ def prose():
     if outputs != ["build/bench/queue_benchmark.json"] or "report_aggregates_only" in command:
         fail("README.md: the benchmark command writes elsewhere than"
              f" build/bench/queue_benchmark.json ({outputs}), or only the aggregates")
+    if re.findall(r"--benchmark_repetitions=(\S+)", command) != [str(REPETITIONS)]:
+        fail(f"README.md: the benchmark command must say --benchmark_repetitions={REPETITIONS},"
+             " the repetitions every recorded run holds (bench/checks.py REPETITIONS)")
 
 
 def main():
