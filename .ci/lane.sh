@@ -15,14 +15,14 @@
 #        lane.sh inside SUITE SLOTS            in the testbed
 set -euo pipefail
 
-# The release's name as the documents use it.
-release_of() { # SUITE
-  case $1 in
-  bookworm) echo "Debian 12" ;;
-  trixie) echo "Debian 13" ;;
-  sid | unstable) echo "Debian unstable" ;;
-  *) echo "no documented release is called $1" >&2 && return 1 ;;
-  esac
+# FIELD of the lane's entry in .ci/matrix (its first line of FIELD).
+field_of() { # MATRIX LANE FIELD
+  local value
+  value=$(awk -v lane="Lane: $2" -v field="$3: " 'BEGIN { RS = ""; FS = "\n" }
+    { for (i = 1; i <= NF; i++) if ($i == lane) for (j = 1; j <= NF; j++)
+        if (index($j, field) == 1) { print substr($j, length(field) + 1); exit } }' "$1")
+  [ -n "$value" ] || { echo "$1: no lane $2 with a $3 line" >&2 && return 1; }
+  echo "$value"
 }
 
 # Steps run in the background, at most SLOTS at a time, each logged (through
@@ -69,10 +69,11 @@ quick_start() {
 }
 
 inside() {
-  suite=$1 slots=$2 release=$(release_of "$1")
+  suite=$1 slots=$2
   results=$HOME/results checkout=$HOME/ListPriorityQueue scratch=$HOME/scratch
   mkdir -p "$results" "$checkout" "$scratch"
   tar -C "$checkout" -xf "$HOME/sources.tar"
+  release=$(field_of "$checkout/.ci/matrix" "$suite" Release)
   SECONDS=0
   quick_start
 
@@ -162,16 +163,17 @@ for test in json.load(sys.stdin)["tests"]:
     "$out/listpriorityqueue_${version}_$arch.changes"
   step blhc blhc --bindnow "$results/package.log"
   step hardening /usr/bin/python3 "$checkout/tests/hardening/hardening_report.py" \
-    "$checkout/BUILDING.md" "$release" "${debs[0]}"
+    "$checkout/.ci/matrix" "$release" "${debs[0]}"
   await
 
-  # lintian shows the tags BUILDING.md names for this release, and no other.
+  # lintian shows the tags .ci/matrix names for this release, and no other.
   local shown named
   shown=$(sed -nE 's/^[EWIPX]: [^ ]+( source)?: ([^ ]+).*/\2/p' "$results/lintian.log" | sort -u)
-  named=$(/usr/bin/python3 "$checkout/tests/markdown_parts.py" per-release "$checkout/BUILDING.md" \
-    lintian "$release" | cut -f 1 | sort -u)
+  named=$(/usr/bin/python3 "$checkout/tests/ci_matrix.py" "$checkout/.ci/matrix" "$release" Lintian 2>&1) ||
+    fail "$named"
+  named=$(sort -u <<<"$named")
   [ "$shown" = "$named" ] ||
-    fail "$(printf 'lintian shows other tags than BUILDING.md names for %s (< named, > shown):\n%s' \
+    fail "$(printf 'lintian shows other tags than .ci/matrix names for %s: mend its Lintian lines (< named, > shown):\n%s' \
       "$release" "$(diff <(echo "$named") <(echo "$shown") || true)")"
   for deb in "$out"/*.deb; do cmp "$deb" "$scratch/native/${deb##*/}"; done
   dpkg-deb -x "$scratch/arm64/listpriorityqueue_${version}_arm64.deb" "$scratch/arm64/unpacked"
@@ -194,8 +196,8 @@ fi
 
 suite=${1:?usage: .ci/lane.sh SUITE RESULTS [SLOTS]} results=${2:?usage: .ci/lane.sh SUITE RESULTS [SLOTS]}
 slots=${3:-1}
-release_of "$suite" >/dev/null
 cd "$(dirname "$0")/.."
+field_of .ci/matrix "$suite" Release >/dev/null
 mkdir -p "$results"
 testbed=$(mktemp -d "${TMPDIR:-/var/tmp}/lane-$suite.XXXXXX")
 # The testbed goes once nothing runs in it any more: an interrupted lane

@@ -6,13 +6,9 @@
       one right after WHERE when WHERE is a marker line (`<!-- ... -->`); the
       first in WHERE's section that holds the text HOLDING when WHERE is a
       heading line (`## ...`)
-  markdown_parts.py per-release DOCUMENT NAME RELEASE
-      the rows of the table after `<!-- per-release: NAME -->` whose first
-      cell names RELEASE ("Debian 13") or "every release", their other cells
-      one row a line, separated by tabs
 
 Python imports it (with tests/ on sys.path) for the same parts and for
-`blocks`, `section`, `table` and `between`; every function raises MissingPart when the document
+`blocks`, `section` and `between`; every function raises MissingPart when the document
 lacks what was asked for.
 """
 
@@ -21,8 +17,6 @@ import sys
 
 FENCE = re.compile(r"^( *)```(\S*)$")
 HEADING = re.compile(r"^(#+) ")
-CODE_SPAN = re.compile(r"^`([^`]*)`$")
-EVERY_RELEASE = "every release"
 
 
 class MissingPart(LookupError):
@@ -91,32 +85,6 @@ def block(document, where, language, holding=""):
     raise MissingPart(f"{document}: no {language} block right after {where!r}")
 
 
-def table(document, marker):
-    """The body rows of the table after the line `marker` (its heading row and
-    rule left out), each a list of its cells; a cell that is one code span
-    holds its text."""
-    lines = lines_of(document)
-    if lines.count(marker) != 1:
-        raise MissingPart(f"{document}: no single line {marker!r}")
-    rows = []
-    for line in lines[lines.index(marker) + 1 :]:
-        if not line.startswith("|"):
-            break
-        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-        rows.append([CODE_SPAN.sub(r"\1", cell) for cell in cells])
-    if len(rows) < 3:
-        raise MissingPart(f"{document}: no table with rows right after {marker!r}")
-    return rows[2:]
-
-
-def per_release(document, name, release):
-    """The other cells of the rows of table `name` that name `release`, or
-    every release, in their first cell (releases separated by commas)."""
-    rows = table(document, f"<!-- per-release: {name} -->")
-    return [row[1:] for row in rows
-            if {EVERY_RELEASE, release} & {named.strip() for named in row[0].split(",")}]
-
-
 def between(document, begin, end="<!-- end -->"):
     """The text strictly between the single line `begin` and the next line
     `end`, without the empty lines at either end."""
@@ -131,9 +99,6 @@ def main(argv):
     try:
         if len(argv) in (5, 6) and argv[1] == "block":
             sys.stdout.write(block(*argv[2:]))
-        elif len(argv) == 5 and argv[1] == "per-release":
-            for row in per_release(*argv[2:]):
-                print("\t".join(row))
         else:
             sys.exit(__doc__)
     except MissingPart as missing:

@@ -7,10 +7,12 @@
                                document states is the golden's
   manual PAGE GOLDEN           the manual page's OUTPUT section describes
                                every line of the golden
-  versions README CMAKELISTS PRESETS RELEASE COMPILER-ID COMPILER-VERSION
+  versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
+           COMPILER-VERSION CMAKE-VERSION
                                the minimum versions README states are the
-                               build's, and the compiler is the one its
-                               table names for RELEASE ("Debian 13")
+                               build's, and the compiler and CMake are the
+                               ones MATRIX (.ci/matrix) names for RELEASE
+                               ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
   unattended DOCUMENT...       every apt-get command of the documents' sh
@@ -24,6 +26,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+import ci_matrix  # noqa: E402
 import markdown_parts  # noqa: E402
 
 TRANSCRIPT_SECTION = "## The transcript"
@@ -138,7 +141,11 @@ def manual(page, golden):
         fail(f"{page}: the transcript ends with an empty line")
 
 
-def versions(readme, cmakelists, presets, release, compiler_id, compiler_version):
+# The compilers' names in the matrix, by CMake's compiler id.
+COMPILERS = {"GNU": "g++", "Clang": "clang++"}
+
+
+def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler_version, cmake_version):
     text = read(readme)
     stated = re.search(r"CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
     if not stated:
@@ -153,14 +160,18 @@ def versions(readme, cmakelists, presets, release, compiler_id, compiler_version
     std = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", read(cmakelists))
     if not std or std.group(1) != standard:
         fail(f"{cmakelists} sets C++{std and std.group(1)}; {readme} says C++{standard}")
-    rows = markdown_parts.per_release(readme, "compilers", release)
-    if len(rows) != 1:
-        fail(f"{readme} names no one row of compilers tested on {release}")
-    named = dict(zip(("GNU", "Clang"), rows[0])).get(compiler_id)
-    if named is None:
-        fail(f"{readme} names no {compiler_id} compiler as tested")
-    if compiler_version.split(".")[0] != named:
-        fail(f"this tree's {compiler_id} on {release} is {compiler_version}; {readme} says {named}")
+    said = ci_matrix.fields(matrix, release, "Compilers")
+    if len(said) != 1:
+        fail(f"{matrix} names no one Compilers line for {release}")
+    tested = dict(compiler.split() for compiler in said[0][0].split(", "))
+    name = COMPILERS.get(compiler_id)
+    if name not in tested:
+        fail(f"{matrix} names no {compiler_id} compiler as tested on {release}")
+    if compiler_version.split(".")[0] != tested[name]:
+        fail(f"this tree's {name} on {release} is {compiler_version}; {matrix} says {tested[name]}: mend its entry")
+    said = ci_matrix.fields(matrix, release, "CMake")
+    if [what for what, _ in said] != [".".join(cmake_version.split(".")[:2])]:
+        fail(f"this tree's CMake on {release} is {cmake_version}; {matrix} says {[what for what, _ in said]}: mend its entry")
 
 
 LINK = re.compile(r"\]\(([^)\s]+)\)")
@@ -204,7 +215,7 @@ def main(argv):
         "transcript": (transcript, 2),
         "counts": (lambda golden, *documents: counts(golden, documents), None),
         "manual": (manual, 2),
-        "versions": (versions, 6),
+        "versions": (versions, 8),
         "links": (lambda *documents: links(documents), None),
         "unattended": (lambda *documents: unattended(documents), None),
     }
@@ -216,7 +227,7 @@ def main(argv):
         fail(__doc__)
     try:
         function(*arguments)
-    except markdown_parts.MissingPart as missing:
+    except (markdown_parts.MissingPart, ci_matrix.MissingEntry) as missing:
         fail(str(missing))
 
 

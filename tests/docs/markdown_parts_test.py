@@ -46,13 +46,6 @@ echo after the comment
 ```sh
 echo next
 ```
-
-<!-- per-release: things -->
-| Release | Said | Why |
-|---|---|---|
-| every release | `always` | a reason with `code` |
-| Debian 13, Debian unstable | `newer` | another |
-| Debian 12 | older | a third |
 """
 
 CASES = [
@@ -65,10 +58,6 @@ CASES = [
     (markdown_parts.block, ("## Use", "sh", "echo next"), None),
     (markdown_parts.block, ("## Next", "sh"), "echo next\n"),
     (markdown_parts.block, ("## Gone", "sh"), None),
-    (markdown_parts.per_release, ("things", "Debian 13"), [["always", "a reason with `code`"], ["newer", "another"]]),
-    (markdown_parts.per_release, ("things", "Debian 12"), [["always", "a reason with `code`"], ["older", "a third"]]),
-    (markdown_parts.per_release, ("things", "Release"), [["always", "a reason with `code`"]]),
-    (markdown_parts.per_release, ("nothing", "Debian 12"), None),
     (markdown_parts.between, ("## Use", "## Next"), DOCUMENT.split("## Use\n\n")[1].split("\n\n## Next")[0]),
     (markdown_parts.between, ("## Next", "## Use"), None),
 ]
