@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # One release's CI lane, in a fresh minimal testbed of that release made by
-# mmdebstrap and entered with mount and PID namespaces of its own (pivot_root,
-# not chroot, so that the user namespaces of Debian's tools work inside):
+# mmdebstrap and entered by bubblewrap (`enter`):
 #   1. the README's quick start, its four lines as written, taken by their
 #      markers: the demonstration writes tests/transcript.golden's bytes with
 #      only the build set-up installed, and the test line passes every check
@@ -210,8 +209,20 @@ options=()
 [ "$suite" != sid ] || options=(--aptopt='Acquire::Check-Valid-Until "false"')
 mmdebstrap --variant=minbase --mode=root "${options[@]}" "$suite" "$testbed/root" >"$results/testbed.log" 2>&1 ||
   { tail -n 30 "$results/testbed.log"; echo "no $suite testbed"; exit 1; }
-# The home of the testbed's root, as .ci/enter.sh sets HOME there.
-home=$testbed/root$(bash .ci/enter.sh "$testbed/root" printenv HOME)
+# Runs COMMAND as root in the testbed ROOT, in mount and PID namespaces of
+# its own, which end with it or with this process; by pivot_root, not chroot,
+# so that the user namespaces of Debian's tools work inside. The command
+# mounts /proc itself: bwrap's --proc covers parts of it read-only, and a
+# covered /proc keeps nested user namespaces (autopkgtest's, sbuild's) from
+# mounting their own. The environment is a login's.
+enter() { # ROOT COMMAND...
+  bwrap --bind "$1" / --dev /dev --dev-bind-try /dev/console /dev/console \
+    --dev-bind-try /dev/fuse /dev/fuse --dir /proc --bind /sys /sys --perms 1777 --tmpfs /tmp \
+    --ro-bind /etc/resolv.conf /etc/resolv.conf --unshare-pid --die-with-parent --cap-add ALL \
+    --chdir /root -- /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root TERM=dumb LANG=C.UTF-8 /bin/sh -c 'mount -t proc proc /proc && exec "$@"' enter "${@:2}"
+}
+home=$testbed/root/root
 # The testbed gets what is committed, as a newcomer's checkout would hold, and
 # the quick start's lines, each the one line of the ```sh block after its
 # marker, read here: python3 comes into the testbed only with the test set-up.
@@ -228,7 +239,7 @@ for name in build-setup build test-setup test; do
 done
 cp .ci/lane.sh "$home/lane.sh"
 status=0
-bash .ci/enter.sh "$testbed/root" bash -c 'exec bash "$HOME/lane.sh" inside "$@"' lane "$suite" "$slots" &
+enter "$testbed/root" bash /root/lane.sh inside "$suite" "$slots" &
 inside_pid=$!
 wait "$inside_pid" || status=$?
 inside_pid=
