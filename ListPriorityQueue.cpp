@@ -9,6 +9,21 @@
 #include <iostream>
 #include <stdexcept>
 
+namespace {
+
+// An empty queue's error: std::out_of_range, or where exceptions are off, the
+// same message on standard error and an abnormal end.
+[[noreturn]] void emptyQueue(const char* message) {
+#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+  throw std::out_of_range(message);
+#else
+  std::fprintf(stderr, "%s\n", message);
+  std::abort();
+#endif
+}
+
+} // namespace
+
 std::size_t ListPriorityQueue::size() const { return keys_.size(); }
 
 bool ListPriorityQueue::empty() const { return keys_.empty(); }
@@ -28,14 +43,14 @@ void ListPriorityQueue::insert(const int& e) {
 
 const int& ListPriorityQueue::min() const {
   if (keys_.empty()) {
-    throw std::out_of_range("ListPriorityQueue::min: empty queue");
+    emptyQueue("ListPriorityQueue::min: empty queue");
   }
   return keys_.front();
 }
 
 void ListPriorityQueue::removeMin() {
   if (keys_.empty()) {
-    throw std::out_of_range("ListPriorityQueue::removeMin: empty queue");
+    emptyQueue("ListPriorityQueue::removeMin: empty queue");
   }
   keys_.pop_front();
 }
@@ -57,19 +72,42 @@ void ListPriorityQueue::print() { print(std::cout); }
 #ifndef LISTPRIORITYQUEUE_NO_MAIN
 namespace {
 
-// The C library's English description of `error`, or null for a number it
-// has none for. glibc's strerror may translate, and looking for a translation
-// allocates (in every locale, from glibc 2.41); strerrordesc_np, there from
-// glibc 2.32, returns the untranslated static text and allocates nothing.
-// Another C library has strerror alone.
-const char* errorDescription(int error) noexcept {
+// The C library's description of `error`, or null for a number it has none
+// for, with no allocation of its own. glibc's strerror may translate, and
+// looking for a translation allocates (in every locale, from glibc 2.41);
+// strerrordesc_np, there from glibc 2.32, returns the untranslated static
+// text. Elsewhere strerror's text for a number the C library cannot describe
+// may be allocated, so the description is strerror_r's (strerror_s's on
+// Windows), written into the report's own `buffer`: it allocates nothing
+// unless that C library's strerror_r itself does (glibc's, in the C locale
+// the program runs in, does not).
 #if defined(__GLIBC__) &&                                                      \
     (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+const char* errorDescription(int error, char* /*buffer*/,
+                             std::size_t /*size*/) noexcept {
   return strerrordesc_np(error);
-#else
-  return std::strerror(error);
-#endif
 }
+#elif defined(_WIN32)
+const char* errorDescription(int error, char* buffer,
+                             std::size_t size) noexcept {
+  return strerror_s(buffer, size, error) == 0 ? buffer : nullptr;
+}
+#else
+// POSIX's strerror_r returns 0 once it has filled the buffer; an older
+// glibc's returns the text, in the buffer or static.
+[[maybe_unused]] const char* describedBy(int status,
+                                         const char* buffer) noexcept {
+  return status == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* describedBy(const char* text,
+                                         const char* /*buffer*/) noexcept {
+  return text;
+}
+const char* errorDescription(int error, char* buffer,
+                             std::size_t size) noexcept {
+  return describedBy(strerror_r(error, buffer, size), buffer);
+}
+#endif
 
 } // namespace
 
@@ -151,7 +189,9 @@ int main() {
   noteFailure();
   if (writeFailed) {
     std::array<char, 256> line{};
-    const char* const description = errorDescription(cause);
+    std::array<char, 200> words{};
+    const char* const description =
+        errorDescription(cause, words.data(), words.size());
     int length = 0;
     if (cause == 0) {
       length = std::snprintf(line.data(), line.size(),

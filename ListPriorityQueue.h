@@ -37,11 +37,14 @@ public:
 
   // Returns the smallest key; of several equal ones, the first inserted. O(1).
   // On an empty queue, throws std::out_of_range, in every build type.
+  // Compiled with exceptions off (-fno-exceptions), it writes that exception's
+  // message as one line to standard error and ends the program by std::abort
+  // instead.
   const int& min() const;
 
   // Removes the key that min() names and releases its node. O(1).
   // On an empty queue, throws std::out_of_range and removes nothing, in every
-  // build type.
+  // build type; with exceptions off, ends the program as min() does.
   void removeMin();
 
   // Writes every key in ascending order to `out`, each followed by one space,
@@ -65,7 +68,7 @@ private:
   // Strict signed order of keys; reads no member.
   bool isLess(const int& a, const int& b) const;
 
-  std::list<int> keys_;
+  std::list<int> keys_{};
 };
 
 #endif // LISTPRIORITYQUEUE_H

@@ -3,10 +3,9 @@
 # the formatting target.
 # Developer mode, beside the tests: the benchmark and every developer check
 # (installs, parent projects, valgrind, hardening, lint, documents), each tool
-# found at configure time. Off, a tree holds only the unit and end-to-end
+# found at configure time (the option is declared in CMakeLists.txt, as it
+# turns the tests on). Off, a tree holds at most the unit and end-to-end
 # tests; a parent project never gets it.
-option(LISTPRIORITYQUEUE_DEVELOPER_MODE
-       "Register every developer check and require its tools" OFF)
 set(listpriorityqueue_developer_mode OFF)
 if(PROJECT_IS_TOP_LEVEL AND LISTPRIORITYQUEUE_DEVELOPER_MODE)
   set(listpriorityqueue_developer_mode ON)
@@ -16,9 +15,24 @@ if(PROJECT_IS_TOP_LEVEL AND LISTPRIORITYQUEUE_DEVELOPER_MODE)
   endif()
 endif()
 
+# The developer checks need Linux: valgrind, seccomp, preloading, Debian's
+# tools.
+if(listpriorityqueue_developer_mode AND NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  message(FATAL_ERROR "LISTPRIORITYQUEUE_DEVELOPER_MODE needs Linux; for "
+                      "${CMAKE_SYSTEM_NAME}, configure with "
+                      "LISTPRIORITYQUEUE_BUILD_TESTS alone (the unit and e2e tests)")
+endif()
+
 set(listpriorityqueue_scopes "")
 if(LISTPRIORITYQUEUE_BUILD_TESTS)
   list(APPEND listpriorityqueue_scopes tests)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND listpriorityqueue_scopes linux-tests)
+  endif()
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
+    list(APPEND listpriorityqueue_scopes "${emulator}")
+  endif()
 endif()
 if(LISTPRIORITYQUEUE_BUILD_BENCHMARKS OR listpriorityqueue_developer_mode)
   list(APPEND listpriorityqueue_scopes benchmarks)
@@ -29,9 +43,9 @@ endif()
 listpriorityqueue_find_requirements(${listpriorityqueue_scopes})
 
 # The C++ sources .clang-format rules: the program's two files and every C++
-# file under tests/, bench/ and support/. The `format` target rewrites them;
-# the check lint.format fails on any it would change.
-if(PROJECT_IS_TOP_LEVEL)
+# file under tests/, bench/ and support/. The `format` target of a developer
+# tree rewrites them; the check lint.format fails on any it would change.
+if(listpriorityqueue_developer_mode)
   set(listpriorityqueue_cxx_sources ListPriorityQueue.h ListPriorityQueue.cpp)
   foreach(folder IN ITEMS tests bench support)
     file(
@@ -40,14 +54,12 @@ if(PROJECT_IS_TOP_LEVEL)
       "${PROJECT_SOURCE_DIR}/${folder}/*.h" "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
     list(APPEND listpriorityqueue_cxx_sources ${sources})
   endforeach()
-  find_program(LISTPRIORITYQUEUE_TOOL_clang_format clang-format)
-  if(LISTPRIORITYQUEUE_TOOL_clang_format)
-    add_custom_target(
-      format
-      COMMAND "${LISTPRIORITYQUEUE_TOOL_clang_format}" -i
-              ${listpriorityqueue_cxx_sources}
-      WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-      VERBATIM)
-  endif()
+  # clang-format was found with the developer requirements.
+  add_custom_target(
+    format
+    COMMAND "${LISTPRIORITYQUEUE_TOOL_clang_format}" -i
+            ${listpriorityqueue_cxx_sources}
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    VERBATIM)
 endif()
 

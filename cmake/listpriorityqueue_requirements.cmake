@@ -5,10 +5,13 @@
 #
 # Each line: SCOPE KIND NAME DEBIAN-PACKAGE...
 #   SCOPE  tests (the unit and end-to-end tests, LISTPRIORITYQUEUE_BUILD_TESTS),
-#          benchmarks (bench/), developer (LISTPRIORITYQUEUE_DEVELOPER_MODE),
-#          or a compiler or clang-tidy by the name a preset gives it
-#          (CMAKE_CXX_COMPILER, CMAKE_CXX_CLANG_TIDY), looked for before
-#          project() would stop on a missing one with CMake's own message
+#          linux-tests (what the tests need more on Linux, where the program
+#          is run every way), benchmarks (bench/), developer
+#          (LISTPRIORITYQUEUE_DEVELOPER_MODE), a compiler or clang-tidy by the
+#          name a preset gives it (CMAKE_CXX_COMPILER, CMAKE_CXX_CLANG_TIDY),
+#          looked for before project() would stop on a missing one with
+#          CMake's own message, or the emulator the tests of a cross build
+#          run by (CMAKE_CROSSCOMPILING_EMULATOR)
 #   KIND   program (looked up as find_program looks, or an absolute path),
 #          package (find_package), python-module (of /usr/bin/python3) or
 #          file (an absolute path, such as a locale's sources)
@@ -16,11 +19,12 @@ set(listpriorityqueue_requirements
     "clang++ program clang++ clang"
     "clang-tidy program clang-tidy clang-tidy"
     "tests package GTest libgtest-dev libgmock-dev"
-    "tests program bash bash"
-    "tests program localedef libc-bin"
-    "tests file /usr/share/i18n/locales/de_DE locales"
-    "tests file /usr/share/locale/de/LC_MESSAGES/libc.mo libc-l10n"
-    "tests program /usr/bin/python3 python3"
+    "linux-tests program bash bash"
+    "linux-tests program localedef libc-bin"
+    "linux-tests file /usr/share/i18n/locales/de_DE locales"
+    "linux-tests file /usr/share/locale/de/LC_MESSAGES/libc.mo libc-l10n"
+    "linux-tests program /usr/bin/python3 python3"
+    "wine program wine wine"
     "benchmarks package benchmark libbenchmark-dev"
     "developer program /usr/bin/python3 python3"
     "developer python-module matplotlib python3-matplotlib"
@@ -39,6 +43,7 @@ set(listpriorityqueue_requirements
 # Finds what the SCOPEs need; fails once, naming every missing package.
 function(listpriorityqueue_find_requirements)
   set(missing "")
+  set(missing_names "")
   set(seen "")
   foreach(requirement IN LISTS listpriorityqueue_requirements)
     separate_arguments(requirement)
@@ -75,6 +80,7 @@ function(listpriorityqueue_find_requirements)
     endif()
     if(NOT found)
       list(APPEND missing ${requirement})
+      list(APPEND missing_names "${name}")
     endif()
   endforeach()
   if(missing)
@@ -86,6 +92,12 @@ function(listpriorityqueue_find_requirements)
           "or configure with LISTPRIORITYQUEUE_BUILD_TESTS, "
           "LISTPRIORITYQUEUE_BUILD_BENCHMARKS and LISTPRIORITYQUEUE_DEVELOPER_MODE "
           "off for the program alone.")
+    endif()
+    if(CMAKE_CROSSCOMPILING AND "GTest" IN_LIST missing_names)
+      # The host's GoogleTest cannot link into the target's programs.
+      list(APPEND instead " A cross build needs GoogleTest built for its "
+           "target, from the googletest package's /usr/src/googletest, and "
+           "GTest_DIR naming it (BUILDING.md, Windows).")
     endif()
     message(
       FATAL_ERROR

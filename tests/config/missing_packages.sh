@@ -47,7 +47,7 @@ case_of exactly clang-tidy "-DCMAKE_CXX_CLANG_TIDY=clang-tidy;--quiet" "${nothin
 # With nothing found: the packages of every program looked up by name and
 # every CMake package the tests, the benchmark and developer mode require,
 # as the requirements file lists them.
-required=$(sed -nE 's/^ *"(tests|benchmarks|developer) (program [^/ ]+|package [^ ]+) ([^"]+)"\)?$/\3/p' \
+required=$(sed -nE 's/^ *"(tests|linux-tests|benchmarks|developer) (program [^/ ]+|package [^ ]+) ([^"]+)"\)?$/\3/p' \
   "$source/cmake/listpriorityqueue_requirements.cmake")
 [ -n "$required" ] || { echo "no requirements read from $source/cmake/listpriorityqueue_requirements.cmake" >&2; exit 1; }
 case_of exactly "$required" "${nothing_found[@]}"

@@ -10,9 +10,9 @@
   versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
            COMPILER-VERSION CMAKE-VERSION
                                the minimum versions README states are the
-                               build's, and the compiler and CMake are the
-                               ones MATRIX (.ci/matrix) names for RELEASE
-                               ("Debian 13")
+                               checks' and the presets', and the compiler
+                               and CMake are the ones MATRIX (.ci/matrix)
+                               names for RELEASE ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
   unattended DOCUMENT...       every apt-get command of the documents' sh
@@ -151,9 +151,9 @@ def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler
     if not stated:
         fail(f"{readme}: no sentence of the minimum versions")
     cmake, standard = stated.groups()
-    required = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(cmakelists))
+    required = re.search(r"set\(listpriorityqueue_checks_cmake (\d+\.\d+)\)", read(cmakelists))
     if not required or required.group(1) != cmake:
-        fail(f"{cmakelists} requires CMake {required and required.group(1)}; {readme} says {cmake}")
+        fail(f"{cmakelists}'s checks require CMake {required and required.group(1)}; {readme} says {cmake}")
     wanted = json.loads(read(presets))["cmakeMinimumRequired"]
     if f"{wanted['major']}.{wanted['minor']}" != cmake:
         fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {readme} says {cmake}")

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# A plain configure at the top level, no preset and no option: it looks for
+# nothing beyond the compiler and its tools (no GoogleTest, no Google
+# Benchmark, no tool of the requirements list), registers no check, builds
+# the program and the library, and the program writes the golden transcript.
+# Usage: plain_configure.sh CMAKE SOURCE BUILD CXX MAKE_PROGRAM GENERATOR GOLDEN
+set -u
+cmake=$1 source=$2 build=$3 cxx=$4 make_program=$5 generator=$6 golden=$7
+"$cmake" -S "$source" -B "$build" --fresh -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_MAKE_PROGRAM="$make_program" >/dev/null ||
+  { echo "a plain configure failed: the tests and the developer checks must be off by default" >&2; exit 1; }
+"$cmake" --build "$build" --config Debug -j 8 >/dev/null ||
+  { echo "a plain configure's build failed" >&2; exit 1; }
+status=0
+looked_for=$(grep -E '^(LISTPRIORITYQUEUE_TOOL_[^:]*|GTest_DIR|benchmark_DIR):' "$build/CMakeCache.txt")
+if [ -n "$looked_for" ]; then
+  echo "a plain configure looked for what only the tests and developer mode need:" >&2
+  echo "$looked_for" >&2
+  status=1
+fi
+if [ -f "$build/CTestTestfile.cmake" ] || [ -d "$build/tests" ]; then
+  echo "a plain configure registered checks; LISTPRIORITYQUEUE_BUILD_TESTS must default to OFF" >&2
+  status=1
+fi
+program=$(find "$build" -name ListPriorityQueue -type f -perm -u+x -print -quit)
+library=$(find "$build" -name liblistpriorityqueue.a -print -quit)
+[ -n "$library" ] || { echo "a plain configure built no liblistpriorityqueue.a" >&2; status=1; }
+if [ -z "$program" ] || ! "$program" | cmp - "$golden"; then
+  echo "a plain configure's program does not write $golden" >&2
+  status=1
+fi
+exit "$status"
