@@ -10,9 +10,9 @@
   versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
            COMPILER-VERSION CMAKE-VERSION
                                the minimum versions README states are the
-                               checks' and the presets', and the compiler
-                               and CMake are the ones MATRIX (.ci/matrix)
-                               names for RELEASE ("Debian 13")
+                               library's, the checks' and the presets', and
+                               the compiler and CMake are the ones MATRIX
+                               (.ci/matrix) names for RELEASE ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
   unattended DOCUMENT...       every apt-get command of the documents' sh
@@ -147,16 +147,23 @@ COMPILERS = {"GNU": "g++", "Clang": "clang++"}
 
 def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler_version, cmake_version):
     text = read(readme)
-    stated = re.search(r"CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
+    stated = re.search(r"need CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
     if not stated:
-        fail(f"{readme}: no sentence of the minimum versions")
+        fail(f"{readme}: no sentence of the library's minimum versions")
     cmake, standard = stated.groups()
-    required = re.search(r"set\(listpriorityqueue_checks_cmake (\d+\.\d+)\)", read(cmakelists))
+    required = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(cmakelists))
     if not required or required.group(1) != cmake:
-        fail(f"{cmakelists}'s checks require CMake {required and required.group(1)}; {readme} says {cmake}")
+        fail(f"{cmakelists} requires CMake {required and required.group(1)}; {readme} says {cmake}")
+    stated = re.search(r"developer checks need CMake (\d+\.\d+) or later", text)
+    if not stated:
+        fail(f"{readme}: no sentence of the developer checks' minimum CMake")
+    checks = stated.group(1)
+    required = re.search(r"set\(listpriorityqueue_checks_cmake (\d+\.\d+)\)", read(cmakelists))
+    if not required or required.group(1) != checks:
+        fail(f"{cmakelists}'s checks require CMake {required and required.group(1)}; {readme} says {checks}")
     wanted = json.loads(read(presets))["cmakeMinimumRequired"]
-    if f"{wanted['major']}.{wanted['minor']}" != cmake:
-        fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {readme} says {cmake}")
+    if f"{wanted['major']}.{wanted['minor']}" != checks:
+        fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {readme} says {checks}")
     std = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", read(cmakelists))
     if not std or std.group(1) != standard:
         fail(f"{cmakelists} sets C++{std and std.group(1)}; {readme} says C++{standard}")
