@@ -129,6 +129,11 @@ windows() {
   sed -z 's/\n/\r\n/g' "$HOME/example/prints" >"$prints"
   line build-setup
   line windows-build
+  # The tests' block installs Wine.
+  line windows-tests
+  ! grep -E 'Skipped|Not Run' "$results/windows-tests.log" || fail "the Windows tests skipped checks"
+  grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/windows-tests.log"
+  grep -qE 'Keys/Ordering.* Passed' "$results/windows-tests.log" || fail "the Windows tests ran no unit case"
   local program=$checkout/build/windows/ListPriorityQueue.exe
   wine "$program" | cmp - "$golden" || fail "the Windows program does not write the golden transcript with CRLF"
   echo "$lane: the Windows program wrote the golden transcript with CRLF line breaks"
@@ -138,10 +143,6 @@ windows() {
   [ "$(tr -d '\r' <"$scratch/write-error")" = "ListPriorityQueue: write error: No space left on device" ] ||
     fail "the Windows program, writing to a full device, says: $(cat -A "$scratch/write-error")"
   echo "$lane: writing to a full device, the Windows program said its one line and exited 1"
-  line windows-tests
-  ! grep -E 'Skipped|Not Run' "$results/windows-tests.log" || fail "the Windows tests skipped checks"
-  grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/windows-tests.log"
-  grep -qE 'Keys/Ordering.* Passed' "$results/windows-tests.log" || fail "the Windows tests ran no unit case"
   cmake --install "$checkout/build/windows" --prefix "$prefix" >"$results/install.log" 2>&1 ||
     { tail -n 30 "$results/install.log"; fail "the Windows build does not install"; }
   local toolchain=(--toolchain "$checkout/cmake/mingw-w64-x86_64.cmake" -DCMAKE_EXE_LINKER_FLAGS=-static)
