@@ -7,7 +7,8 @@
 # `listpriorityqueue_check_timeout` unless PROPERTIES sets TIMEOUT, so that
 # a plain `ctest --test-dir` stops a check that hangs. Its tools were found when
 # configuring (listpriorityqueue_requirements.cmake), so a check passes or
-# fails and never skips. Outside developer mode only the unit and end-to-end
+# fails and never skips: PROPERTIES that would skip it, disable it or invert
+# its status stop configuring. Outside developer mode only the unit and end-to-end
 # tests exist: a check with any other label is not registered there.
 function(listpriorityqueue_add_check name)
   cmake_parse_arguments(
@@ -15,6 +16,11 @@ function(listpriorityqueue_add_check name)
   if(NOT check_LABELS OR NOT check_COMMAND)
     message(FATAL_ERROR "check ${name}: LABELS and COMMAND are required")
   endif()
+  foreach(property IN ITEMS SKIP_RETURN_CODE SKIP_REGULAR_EXPRESSION DISABLED WILL_FAIL)
+    if(property IN_LIST check_PROPERTIES)
+      message(FATAL_ERROR "check ${name}: a check passes or fails; ${property} is refused")
+    endif()
+  endforeach()
   set(developer_labels ${check_LABELS})
   list(REMOVE_ITEM developer_labels unit e2e)
   if(developer_labels AND NOT listpriorityqueue_developer_mode)

@@ -28,6 +28,7 @@ set(listpriorityqueue_requirements
     "benchmarks package benchmark libbenchmark-dev"
     "developer program /usr/bin/python3 python3"
     "developer python-module matplotlib python3-matplotlib"
+    "developer python-module markdown_it python3-markdown-it"
     "developer program valgrind valgrind"
     "developer program hardening-check devscripts"
     "developer program dpkg-parsechangelog dpkg-dev"

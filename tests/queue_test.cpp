@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -249,18 +250,65 @@ TEST(ListPriorityQueueTest, EmptyMinAndRemoveMinThrowNamingTheCall) {
   EXPECT_EQ(queue.min(), 4);
 }
 
-TEST(ListPriorityQueueTest, CopiesAreIndependent) {
-  ListPriorityQueue original;
-  original.insert(2);
-  original.insert(1);
+// A copy holds the source's keys in nodes of its own: afterwards the source
+// still holds every key, and changing either queue leaves the other alone.
+// Assignment first lets go of the target's own keys.
+struct CopyCase {
+  const char* name;
+  std::vector<int> keys;   // the source's, in insertion order
+  bool assign;             // copy assignment, else copy construction
+  std::vector<int> target; // assignment: the keys the target held before
+};
 
-  ListPriorityQueue copy = original;
-  original.removeMin();
-  original.insert(0);
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
-  EXPECT_EQ(printed(copy), "1 2 ");
-  EXPECT_EQ(printed(original), "0 2 ");
+class Copying : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(Copying, TheCopyAndTheSourceAreIndependent) {
+  const CopyCase& c = GetParam();
+  ListPriorityQueue source;
+  for (const int key : c.keys) {
+    source.insert(key);
+  }
+  const std::string listing = printed(source);
+
+  ListPriorityQueue target;
+  if (c.assign) {
+    for (const int key : c.target) {
+      target.insert(key);
+    }
+    target = source;
+  } else {
+    ListPriorityQueue constructed(source);
+    target = std::move(constructed);
+  }
+  EXPECT_EQ(printed(source), listing) << "the copy took the source's keys";
+  EXPECT_EQ(source.size(), c.keys.size());
+  EXPECT_EQ(printed(target), listing);
+  EXPECT_EQ(target.size(), c.keys.size());
+  if (!c.keys.empty()) {
+    EXPECT_NE(&target.min(), &source.min()) << "the copy shares nodes";
+  }
+
+  source.insert(INT_MIN);
+  target.insert(INT_MAX);
+  EXPECT_EQ(source.min(), INT_MIN);
+  EXPECT_EQ(printed(source), "-2147483648 " + listing);
+  EXPECT_EQ(printed(target), listing + "2147483647 ");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Copying,
+    ::testing::Values(
+        CopyCase{"ConstructFromMany", {2, 1, 7, 1}, false, {}},
+        CopyCase{"ConstructFromEmpty", {}, false, {}},
+        CopyCase{"AssignToEmpty", {2, 1, 7, 1}, true, {}},
+        // The target's smaller keys must not survive the assignment.
+        CopyCase{"AssignOverSmallerKeys", {6, 2, 6}, true, {-5, 0, 1, 1}},
+        CopyCase{"AssignFromEmpty", {}, true, {3, 2}}),
+    [](const ::testing::TestParamInfo<CopyCase>& test) {
+      return std::string(test.param.name);
+    });
 
 // Moving steals the list: the moved-to queue holds the very nodes the
 // moved-from one held, so min() names the same stored key at the same address
@@ -348,6 +396,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MoveCase>& test) {
       return std::string(test.param.name);
     });
+
+// Moves cannot throw, so a growing std::vector of queues moves them rather
+// than copying, and a reference from min() survives the growth.
+static_assert(std::is_nothrow_move_constructible_v<ListPriorityQueue>);
+static_assert(std::is_nothrow_move_assignable_v<ListPriorityQueue>);
+
+TEST(ListPriorityQueueTest, AGrowingVectorOfQueuesKeepsTheirStoredKeys) {
+  std::vector<ListPriorityQueue> queues(1);
+  queues.front().insert(5);
+  queues.front().insert(3);
+  const int* const front = &queues.front().min();
+  const std::size_t capacity = queues.capacity();
+  while (queues.capacity() == capacity) {
+    queues.emplace_back();
+  }
+  EXPECT_EQ(&queues.front().min(), front) << "growth copied the keys";
+  EXPECT_EQ(printed(queues.front()), "3 5 ");
+}
+
+// The signatures the header documents, which callers may take the address of.
+static_assert(std::is_same_v<decltype(&ListPriorityQueue::insert),
+                             void (ListPriorityQueue::*)(const int&)>);
+static_assert(std::is_same_v<decltype(&ListPriorityQueue::min),
+                             const int& (ListPriorityQueue::*)() const>);
+static_assert(std::is_same_v<decltype(&ListPriorityQueue::removeMin),
+                             void (ListPriorityQueue::*)()>);
+static_assert(std::is_same_v<decltype(&ListPriorityQueue::size),
+                             std::size_t (ListPriorityQueue::*)() const>);
+static_assert(std::is_same_v<decltype(&ListPriorityQueue::empty),
+                             bool (ListPriorityQueue::*)() const>);
+// print() is not const, print(std::ostream&) is: each cast compiles only so.
+[[maybe_unused]] constexpr auto printToCout =
+    static_cast<void (ListPriorityQueue::*)()>(&ListPriorityQueue::print);
+[[maybe_unused]] constexpr auto printToStream =
+    static_cast<void (ListPriorityQueue::*)(std::ostream&) const>(
+        &ListPriorityQueue::print);
 
 // Long random sequences of operations on one queue, checked after every
 // operation against a model of what the queue promises. Each case grows the

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the cost of one kind of queue operation, by counting instructions.
 
-Usage: check_complexity.py VALGRIND PROGRAM KIND COST N
+Usage: check_complexity.py VALGRIND PROGRAM HEADER KIND N
 
 VALGRIND is the valgrind the tree found. PROGRAM is queue_operations: it makes N operations of KIND on a queue that
 holds (or grows to) N keys, then the same N operations on a bare
@@ -10,8 +10,11 @@ run to run, the instructions inside each of the two, for N and for 8N
 operations, but for those of the C library's allocator: malloc and free do
 more or less for a node as the C library changes and as the nodes around it
 are free or not, which is neither the queue's cost nor the same for the two.
-COST is the header's promise for one operation, constant or linear in the
-keys held. Three things must hold:
+The cost one operation must have is the one HEADER's comment on the member
+function promises, its first O(...): O(1) is constant, O(n) linear, and an
+insert's O(k), for the k held keys not greater than the new one, constant for
+a new minimum and linear for a key behind every held one. Three things must
+hold:
 
   growth:  the queue's count grows from N to 8N as the bare list's does, and
            for a constant cost by 8, each within 0.5 % for a constant cost
@@ -38,6 +41,7 @@ one, in the Debug trees of g++ and clang++.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -57,6 +61,34 @@ ALLOCATOR = {"malloc", "free", "calloc", "realloc", "__libc_malloc", "__libc_fre
 # call (of operator new, say), which would be counted in whichever of the two
 # comes first.
 QUIET_ENVIRONMENT = dict(os.environ, LD_BIND_NOW="1")
+# Each kind of operation: the member function it calls, and the k of an O(k)
+# cost, the held keys not greater than the new one: none or all of them.
+KINDS = {"insert-new-minimum": ("insert", "constant"), "insert-at-back": ("insert", "linear"),
+         "min": ("min", None), "removeMin": ("removeMin", None), "size": ("size", None),
+         "empty": ("empty", None), "print": ("print", None)}
+COSTS = {"1": "constant", "n": "linear"}
+
+
+def promised(header, kind):
+    """The cost the header's comment on KIND's member function promises."""
+    function, cost_in_k = KINDS[kind]
+    with open(header, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    declared = [i for i, line in enumerate(lines)
+                if not line.lstrip().startswith("//") and re.search(rf"\b{function}\(", line)]
+    if not declared:
+        sys.exit(f"{header}: declares no {function}")
+    comment = []
+    for line in reversed(lines[:declared[0]]):
+        if not line.lstrip().startswith("//"):
+            break
+        comment.insert(0, line.lstrip()[2:])
+    stated = re.findall(r"\bO\((\w+)\)", " ".join(comment))
+    costs = dict(COSTS, k=cost_in_k) if cost_in_k else COSTS
+    if not stated or stated[0] not in costs:
+        sys.exit(f"{header}: the comment on {function} promises no cost this check knows "
+                 f"({', '.join(f'O({c})' for c in costs)})")
+    return costs[stated[0]]
 
 
 def count(valgrind, program, kind, n, function, scratch):
@@ -105,9 +137,10 @@ def counts(valgrind, program, kind, n, scratch):
 
 
 def main():
-    if len(sys.argv) != 6 or sys.argv[4] not in GROWTH_TOLERANCE:
+    if len(sys.argv) != 6 or sys.argv[4] not in KINDS:
         sys.exit(__doc__)
-    valgrind, program, kind, cost, n = sys.argv[1:5] + [int(sys.argv[5])]
+    valgrind, program, header, kind, n = sys.argv[1:5] + [int(sys.argv[5])]
+    cost = promised(header, kind)
     with tempfile.TemporaryDirectory() as scratch:
         queue_n, list_n = counts(valgrind, program, kind, n, scratch)
         queue_8n, list_8n = counts(valgrind, program, kind, SPREAD * n, scratch)
@@ -135,7 +168,7 @@ def main():
                             f"{queue / bare:.3f} times the bare list's work, "
                             f"more than {WORK_LIMIT[cost]}")
     for failure in failures:
-        print(f"{kind}: {failure}", file=sys.stderr)
+        print(f"{kind}: {failure}; {header} promises a {cost} cost", file=sys.stderr)
     if failures:
         sys.exit(1)
 

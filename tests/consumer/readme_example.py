@@ -7,7 +7,11 @@ queue builds, and the text the README says it prints.
       that source already, so that nothing rebuilds)
   readme_example.py runs README PROGRAM
       runs PROGRAM, the example built, and passes when it exits with status 0
-      having printed exactly the text the README shows
+      having printed something
+  readme_example.py prints README PROGRAM
+      as runs, and passes only when PROGRAM printed exactly the text the
+      README shows; one check alone compares it (docs.readme-example.sources),
+      so that a changed text fails that check and no other
 """
 
 import difflib
@@ -31,19 +35,30 @@ def source(readme, path):
         f.write(text)
 
 
-def runs(readme, program):
-    shown = markdown_parts.block(readme, SECTION, "text")
+def run(program):
     ran = subprocess.run([program], stdout=subprocess.PIPE, text=True)
     if ran.returncode != 0:
         sys.exit(f"{program}, the README's example, exited with status {ran.returncode}")
-    if ran.stdout != shown:
+    if not ran.stdout:
+        sys.exit(f"{program}, the README's example, printed nothing")
+    return ran.stdout
+
+
+def runs(readme, program):
+    run(program)
+
+
+def prints(readme, program):
+    shown = markdown_parts.block(readme, SECTION, "text")
+    printed = run(program)
+    if printed != shown:
         sys.exit(f"{program}, the README's example, does not print what {readme} shows:\n"
-                 + "".join(difflib.unified_diff(shown.splitlines(True), ran.stdout.splitlines(True),
+                 + "".join(difflib.unified_diff(shown.splitlines(True), printed.splitlines(True),
                                                 "shown", "printed")))
 
 
 def main(argv):
-    modes = {"source": source, "runs": runs}
+    modes = {"source": source, "runs": runs, "prints": prints}
     if len(argv) != 4 or argv[1] not in modes:
         sys.exit(__doc__)
     try:

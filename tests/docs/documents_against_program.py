@@ -7,6 +7,10 @@
                                document states is the golden's
   manual PAGE GOLDEN           the manual page's OUTPUT section describes
                                every line of the golden
+  exit-status PAGE PROGRAM     the manual page's EXIT STATUS section lists
+                               0 and the status PROGRAM exits with when its
+                               writes fail (standard output /dev/full),
+                               quoting the line it then writes to stderr
   versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
            COMPILER-VERSION CMAKE-VERSION
                                the minimum versions README states are the
@@ -15,6 +19,9 @@
                                (.ci/matrix) names for RELEASE ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
+  labels HACKING CTEST BUILD CONFIG
+                               the labels of BUILD's checks are exactly those
+                               of HACKING's Labels table
   unattended DOCUMENT...       every apt-get command of the documents' sh
                                blocks that would ask before going on says
                                -y, so that it runs without a terminal
@@ -23,6 +30,7 @@
 import json
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
@@ -85,12 +93,17 @@ def counts(golden, documents):
                 fail(f"{document}: states no count of {unit}s")
 
 
-def manual(page, golden):
-    source = read(page)
-    section = re.search(r"^\.SH OUTPUT\n(.*?)^\.SH ", source, re.S | re.M)
+def manual_section(page, title):
+    """The text of the manual page's section `title`, its \\- read as -."""
+    heading = re.escape(f'"{title}"' if " " in title else title)
+    section = re.search(rf"^\.SH {heading}\n(.*?)^\.SH ", read(page), re.S | re.M)
     if not section:
-        fail(f"{page}: no OUTPUT section")
-    text = section.group(1).replace("\\-", "-")
+        fail(f"{page}: no {title} section")
+    return section.group(1).replace("\\-", "-")
+
+
+def manual(page, golden):
+    text = manual_section(page, "OUTPUT")
 
     def quoted(after):
         """The phrase quoted right after the words `after`."""
@@ -204,6 +217,41 @@ def links(documents):
                     fail(f"{document}: links to {target}, a heading {where} lacks")
 
 
+def exit_status(page, program):
+    text = manual_section(page, "EXIT STATUS")
+    listed = [int(status) for status in re.findall(r"^\.TP\n\.B (\d+)$", text, re.M)]
+    with open(os.devnull, "wb") as sink:
+        clean = subprocess.run([program], stdout=sink, stderr=subprocess.PIPE, check=False)
+    with open("/dev/full", "wb") as full:
+        failing = subprocess.run([program], stdout=full, stderr=subprocess.PIPE, check=False)
+    if clean.returncode != 0 or failing.returncode <= 0:
+        fail(f"{program}: exits {clean.returncode} on success and {failing.returncode} on a write error")
+    if listed != [clean.returncode, failing.returncode]:
+        fail(f"{page}: EXIT STATUS lists {listed}; the program exits {clean.returncode} "
+             f"on success and {failing.returncode} when a write fails")
+    message = failing.stderr.decode("utf-8").rstrip("\n")
+    if f'"{message}"' not in text:
+        fail(f"{page}: EXIT STATUS does not quote {message!r}, what the program writes "
+             "to standard error when standard output is full")
+
+
+def labels(hacking, ctest, build, config):
+    section = re.search(r"^## Labels\n(.*?)^## ", read(hacking), re.S | re.M)
+    if not section:
+        fail(f"{hacking}: no Labels section")
+    documented = set(re.findall(r"^\| `([^`]+)` \|", section.group(1), re.M))
+    listing = subprocess.run([ctest, "--test-dir", build, "-C", config, "--show-only=json-v1"],
+                             check=True, capture_output=True, text=True).stdout
+    used = set()
+    for test in json.loads(listing)["tests"]:
+        for found in test.get("properties", []):
+            if found["name"] == "LABELS":
+                used.update(found["value"])
+    if used != documented:
+        fail(f"{hacking}: its Labels table lacks {sorted(used - documented)} and names "
+             f"{sorted(documented - used)}, which no check of {build} carries")
+
+
 ASKING = {"install", "build-dep", "remove", "purge", "upgrade", "dist-upgrade", "full-upgrade", "autoremove"}
 ANSWERED = {"-y", "--yes", "--assume-yes"}
 
@@ -222,8 +270,10 @@ def main(argv):
         "transcript": (transcript, 2),
         "counts": (lambda golden, *documents: counts(golden, documents), None),
         "manual": (manual, 2),
+        "exit-status": (exit_status, 2),
         "versions": (versions, 8),
         "links": (lambda *documents: links(documents), None),
+        "labels": (labels, 4),
         "unattended": (lambda *documents: unattended(documents), None),
     }
     if len(argv) < 2 or argv[1] not in modes:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the README's C++ example one of the ways the README's "Use the queue
-# in your own program" shows, with the README's own lines, and checks that it
-# prints the text the README shows after it.
+# in your own program" shows, with the README's own lines, and runs it. The
+# sources way also checks that it prints the text the README shows after it:
+# that text is compared there alone.
 # Usage: readme_example_test.sh WAY README SCRATCH ARGUMENT...
 #   subdirectory SOURCE GENERATOR CONFIG CXX
 #       the whole CMakeLists.txt, SOURCE linked as a checkout beside the
@@ -124,4 +125,6 @@ sources)
   ;;
 esac
 
-/usr/bin/python3 "$tests/consumer/readme_example.py" runs "$readme" "$program"
+compare=runs
+[ "$way" != sources ] || compare=prints
+/usr/bin/python3 "$tests/consumer/readme_example.py" "$compare" "$readme" "$program"

@@ -2,7 +2,7 @@
 # Checks the pkg-config file installed under PREFIX: it names VERSION, and
 # directories under PREFIX; the README's example built with its flags links
 # PREFIX's library, no other copy (the linker's trace names each archive it
-# opens), and prints what the README shows.
+# opens), and runs.
 # Usage: pkg_config_test.sh CXX BUILD PREFIX VERSION README SCRATCH
 #   BUILD is the tree installed to PREFIX, read for its library directory.
 set -euo pipefail

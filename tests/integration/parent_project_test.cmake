@@ -5,13 +5,13 @@
 # Builds the parent project at SOURCE (tests/consumer, which takes this
 # repository's sources the way USES names: subdirectory or fetchcontent)
 # afresh in BUILD with CXX, GENERATOR and MAKE_PROGRAM, in configuration
-# CONFIG, with GoogleTest unfindable and LISTPRIORITYQUEUE_DEVELOPER_MODE on
-# (a parent never gets it), and runs its tests, with
-# `ctest --build-and-test`. Then checks
-# what the parent got: only the queue library, named liblistpriorityqueue.a,
-# and its own program were built (as CMake's file API reports the files of
-# each target, wherever the generator puts them); its ctest knows only its own
-# test; its install installs nothing.
+# CONFIG, with LISTPRIORITYQUEUE_DEVELOPER_MODE on (a parent never gets it),
+# with `ctest --build-and-test`. Then checks what the parent got: only the
+# queue library, named liblistpriorityqueue.a, and its own program were built
+# (as CMake's file API reports the files of each target, wherever the
+# generator puts them), and the program runs; its ctest knows only its own
+# test; its install installs nothing. Only this check's own findings reach
+# the log: no nested test summary.
 cmake_minimum_required(VERSION 3.25)
 
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/listpriorityqueue_script_arguments.cmake")
@@ -31,12 +31,10 @@ execute_process(
     "${CTEST}" --build-and-test "${SOURCE}" "${BUILD}" --build-generator
     "${GENERATOR}" ${make_program} --build-config "${CONFIG}" --build-options
     "-DCONSUMER_USES=${USES}" "-DCMAKE_CXX_COMPILER=${CXX}"
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DLISTPRIORITYQUEUE_DEVELOPER_MODE=ON
-    --test-command "${CTEST}" -C
-    "${CONFIG}" --no-tests=error --output-on-failure
+    -DLISTPRIORITYQUEUE_DEVELOPER_MODE=ON
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the parent project did not build or its test failed")
+  message(FATAL_ERROR "the parent project did not build")
 endif()
 
 # The text of the reply's JSON file NAME, in `out`.
@@ -98,6 +96,11 @@ list(FILTER artifacts_of_ListPriorityQueue_queue EXCLUDE REGEX "^$")
 cmake_path(GET artifacts_of_ListPriorityQueue_queue FILENAME library)
 if(NOT library STREQUAL "liblistpriorityqueue.a")
   message(FATAL_ERROR "the queue library is ${artifacts_of_ListPriorityQueue_queue}")
+endif()
+list(FILTER artifacts_of_your_program EXCLUDE REGEX "^$")
+execute_process(COMMAND ${artifacts_of_your_program} OUTPUT_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the parent's program, the README's example, failed: ${status}")
 endif()
 
 execute_process(
