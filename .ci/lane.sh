@@ -61,6 +61,31 @@ line() { # NAME
   echo "== passed: $lane $1 ($((SECONDS - start)) s)"
 }
 
+# The CMake and compilers the lane's entry names are the testbed's (the
+# Debian lanes' docs.versions compares them in every developer tree).
+versions_held() {
+  local matrix=$checkout/.ci/matrix said compiler major cmake
+  said=$(field_of "$matrix" "$lane" CMake)
+  cmake=$(cmake --version | sed -n 's/^cmake version \([0-9]*\.[0-9]*\).*/\1/p')
+  [ "$cmake" = "$said" ] || fail "the testbed's CMake is $cmake; $matrix says $said: mend its entry"
+  said=$(field_of "$matrix" "$lane" Compilers)
+  while read -r compiler major; do
+    [ "$("$compiler" -dumpversion | sed 's/[^0-9].*//')" = "$major" ] ||
+      fail "the testbed's $compiler is $("$compiler" -dumpversion); $matrix says $major: mend its entry"
+  done < <(tr ',' '\n' <<<"$said")
+  echo "$lane: CMake $cmake and $said, as .ci/matrix says"
+}
+
+# The clone shows nothing after what the lane ran in it, once git is there.
+clean_clone() { # AFTER
+  local shown
+  command -v git >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends git \
+    >"$results/git.log" 2>&1 || { tail -n 20 "$results/git.log"; fail "git does not install"; }
+  shown=$(git -C "$checkout" status --porcelain) || fail "git status fails in the clone"
+  [ -z "$shown" ] || fail "$(printf 'after %s, git status shows in the clone (ignore or stop making):\n%s' "$1" "$shown")"
+  echo "$lane: after $1, git status shows nothing in the clone"
+}
+
 # What a plain configure builds with only g++, cmake and make: the library
 # and the program, whose transcript is the golden's. Installed to PREFIX.
 plain_configure() { # PREFIX
@@ -113,10 +138,12 @@ quick_start() {
 oldest_cmake() {
   local prefix="$scratch/installed prefix" way
   line build-setup
+  versions_held
   plain_configure "$prefix"
   for way in subdirectory fetchcontent; do step "example-$way" example "$way" env "$HOME/example/prints"; done
   step example-find-package example find-package env "$HOME/example/prints" "-DCMAKE_PREFIX_PATH=$prefix"
-  await
+  await || fail "the README's example does not build and run every way"
+  clean_clone "a plain configure and its install"
   echo "== passed: $lane, all of it with $(cmake --version | head -n 1) (${SECONDS} s)"
 }
 
@@ -129,6 +156,7 @@ windows() {
   sed -z 's/\n/\r\n/g' "$HOME/example/prints" >"$prints"
   line build-setup
   line windows-build
+  versions_held
   # The tests' block installs Wine.
   line windows-tests
   ! grep -E 'Skipped|Not Run' "$results/windows-tests.log" || fail "the Windows tests skipped checks"
@@ -147,8 +175,12 @@ windows() {
     { tail -n 30 "$results/install.log"; fail "the Windows build does not install"; }
   local toolchain=(--toolchain "$checkout/cmake/mingw-w64-x86_64.cmake" -DCMAKE_EXE_LINKER_FLAGS=-static)
   for way in subdirectory fetchcontent; do step "example-$way" example "$way" wine "$prints" "${toolchain[@]}"; done
-  step example-find-package example find-package wine "$prints" "${toolchain[@]}" "-DCMAKE_PREFIX_PATH=$prefix"
-  await
+  # The toolchain file finds packages under MinGW-w64's root alone, so the
+  # package is named by its folder.
+  step example-find-package example find-package wine "$prints" "${toolchain[@]}" \
+    "-DListPriorityQueue_DIR=$prefix/lib/cmake/ListPriorityQueue"
+  await || fail "the README's example does not build and run every way"
+  clean_clone "BUILDING.md's Windows builds"
   echo "== passed: $lane, all of it (${SECONDS} s)"
 }
 
@@ -161,8 +193,8 @@ inside() {
   kind=$(field_of "$matrix" "$lane" Kind)
   SECONDS=0
   case $kind in
-  oldest-cmake) oldest_cmake && return ;;
-  windows) windows && return ;;
+  oldest-cmake) oldest_cmake; return ;;
+  windows) windows; return ;;
   debian) quick_start ;;
   *) fail "$matrix: no kind of lane is called $kind" ;;
   esac
@@ -173,8 +205,9 @@ inside() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     clang clang-tidy ninja-build build-essential debhelper fakeroot lintian devscripts blhc \
     autopkgtest mmdebstrap uidmap arch-test reprotest disorderfs faketime diffoscope-minimal \
-    piuparts sbuild iproute2 ca-certificates >"$results/ci-tools.log" 2>&1 ||
+    piuparts sbuild iproute2 ca-certificates git >"$results/ci-tools.log" 2>&1 ||
     { tail -n 50 "$results/ci-tools.log"; fail "CI's tools do not install"; }
+  clean_clone "the quick start"
   for ids in /etc/subuid /etc/subgid; do
     grep -q '^root:' "$ids" 2>/dev/null || echo root:1000000000:65536 >>"$ids"
   done
