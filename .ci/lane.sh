@@ -19,6 +19,7 @@
 #      find_package, built for Windows and run by Wine.
 # Usage: .ci/lane.sh LANE RESULTS [SLOTS]   from a checkout, as root: tests
 #        HEAD, as committed; SLOTS steps run side by side (default 1)
+#        .ci/lane.sh field LANE FIELD         FIELD of LANE's entry
 #        lane.sh inside LANE SLOTS            in the testbed
 set -euo pipefail
 
@@ -315,6 +316,9 @@ for test in json.load(sys.stdin)["tests"]:
 
 if [ "${1:-}" = inside ]; then
   inside "$2" "$3"
+  exit
+elif [ "${1:-}" = field ]; then
+  field_of "$(dirname "$0")/matrix" "$2" "$3"
   exit
 fi
 
