@@ -104,7 +104,7 @@ plain_configure() { # PREFIX
 # find-package) with CMAKE-OPTIONs, beside a checkout, from the files the host
 # wrote (CMakeLists.WAY.txt), and run by RUNNER (`env` for none): it must
 # print PRINTS, the README's text.
-# shellcheck disable=SC2317 # run by `step`
+# shellcheck disable=SC2317,SC2329 # run by `step`
 example() { # WAY RUNNER PRINTS CMAKE-OPTION...
   local way=$1 runner=$2 prints=$3 project=$scratch/example-$1/your-project program
   shift 3
