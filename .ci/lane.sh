@@ -345,10 +345,11 @@ mmdebstrap --variant=minbase --mode=root "${options[@]}" "$suite" "$testbed/root
 # mounts /proc itself: bwrap's --proc covers parts of it read-only, and a
 # covered /proc keeps nested user namespaces (autopkgtest's, sbuild's) from
 # mounting their own. The tree's own device nodes work (--dev-bind), as
-# piuparts' chroots need theirs. The environment is a login's.
+# piuparts' chroots (in /tmp, the tree's own) need theirs. The environment is a
+# login's.
 enter() { # ROOT COMMAND...
   bwrap --dev-bind "$1" / --dev /dev --dev-bind-try /dev/console /dev/console \
-    --dev-bind-try /dev/fuse /dev/fuse --dir /proc --bind /sys /sys --perms 1777 --tmpfs /tmp \
+    --dev-bind-try /dev/fuse /dev/fuse --dir /proc --bind /sys /sys \
     --ro-bind /etc/resolv.conf /etc/resolv.conf --unshare-pid --die-with-parent --cap-add ALL \
     --chdir /root -- /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root TERM=dumb LANG=C.UTF-8 /bin/sh -c 'mount -t proc proc /proc && exec "$@"' enter "${@:2}"
