@@ -73,14 +73,10 @@ void ListPriorityQueue::print() { print(std::cout); }
 namespace {
 
 // The C library's description of `error`, or null for a number it has none
-// for, with no allocation of its own. glibc's strerror may translate, and
-// looking for a translation allocates (in every locale, from glibc 2.41);
-// strerrordesc_np, there from glibc 2.32, returns the untranslated static
-// text. Elsewhere strerror's text for a number the C library cannot describe
-// may be allocated, so the description is strerror_r's (strerror_s's on
-// Windows), written into the report's own `buffer`: it allocates nothing
-// unless that C library's strerror_r itself does (glibc's, in the C locale
-// the program runs in, does not).
+// for, allocating nothing. glibc's strerror looks for a translation, which
+// allocates; strerrordesc_np (glibc 2.32 on) returns the static English text.
+// Elsewhere strerror_r (strerror_s on Windows) writes it into `buffer`, as
+// strerror may allocate for a number it cannot describe.
 #if defined(__GLIBC__) &&                                                      \
     (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
 const char* errorDescription(int error, char* /*buffer*/,

@@ -1,17 +1,18 @@
 // Measures ListPriorityQueue beside the structures a user would pick instead:
 // a binary heap (std::priority_queue) and a balanced tree (std::multiset), at
-// queue sizes n from 8 to 65,536. In each case the three structures take the
-// same keys in the same order into queues of the same sizes and memory
-// history, and read what they return. The queue's cases are fitted to the
-// costs its header promises, but for the one whose nodes lie in shuffled
-// order; the heap's and the tree's to whichever curve fits them best.
+// queue sizes n from smallestSize to largestSize and the powers of four
+// between. In each case the three structures take the same keys in the same
+// order into queues of the same sizes and memory history, and read what they
+// return. The queue's cases are fitted to the costs its header promises, but
+// for the one whose nodes lie in shuffled order; the heap's and the tree's to
+// whichever curve fits them best.
 //
 // Google Benchmark's own flags run it, and two of its own: --largest_n=N stops
-// the sizes at N (from 8 to 65,536), and --min_seconds=S times each case for
-// at least S seconds (0.05 without it), for a quick run of every case. The
-// time is set per case rather than by --benchmark_min_time, whose value one
-// release of the library refuses with a unit and the next warns of without
-// one; it adds "/min_time:S" to every case's name.
+// the sizes at N (from smallestSize to largestSize), and --min_seconds=S times
+// each case for at least S seconds (0.05 without it), for a quick run of every
+// case. The time is set per case rather than by --benchmark_min_time, whose
+// value one release of the library refuses with a unit and the next warns of
+// without one; it adds "/min_time:S" to every case's name.
 
 #include <algorithm>
 #include <array>
@@ -482,12 +483,17 @@ struct Case {
   benchmark::BigO fit;
 };
 
+// The sizes measured; the tables, the figure and the claims' sizes follow
+// from the results.
+constexpr std::int64_t smallestSize = 8;
+constexpr std::int64_t largestSize = 1 << 16;
+
 // The benchmark's own flags, taken out of the arguments before Google
 // Benchmark reads them.
 struct Flags {
-  std::int64_t largestN = 1 << 16;
+  std::int64_t largestN = largestSize;
   double minSeconds = 0.05;
-  const char* error = nullptr; // set for a value out of its range
+  std::string error; // set for a value out of its range
 };
 
 Flags takeFlags(int& argc, char** argv) {
@@ -501,9 +507,11 @@ Flags takeFlags(int& argc, char** argv) {
     if (arg.substr(0, largestFlag.size()) == largestFlag) {
       const std::string value(arg.substr(largestFlag.size()));
       flags.largestN = std::strtoll(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || flags.largestN < 8 ||
-          flags.largestN > (1 << 16)) {
-        flags.error = "--largest_n takes a whole number from 8 to 65536\n";
+      if (value.empty() || *end != '\0' || flags.largestN < smallestSize ||
+          flags.largestN > largestSize) {
+        flags.error = "--largest_n takes a whole number from " +
+                      std::to_string(smallestSize) + " to " +
+                      std::to_string(largestSize) + "\n";
       }
     } else if (arg.substr(0, secondsFlag.size()) == secondsFlag) {
       const std::string value(arg.substr(secondsFlag.size()));
@@ -535,8 +543,8 @@ int main(int argc, char** argv) {
   // The timed code's build type, as bench/CMakeLists.txt defines it.
   benchmark::AddCustomContext("build_type", LISTPRIORITYQUEUE_BUILD_TYPE);
   const Flags flags = takeFlags(argc, argv);
-  if (flags.error != nullptr) {
-    std::fputs(flags.error, stderr);
+  if (!flags.error.empty()) {
+    std::fputs(flags.error.c_str(), stderr);
     return 1;
   }
   const std::array<Case, 17> cases{{
@@ -566,7 +574,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     benchmark::RegisterBenchmark(c.name, c.run)
         ->RangeMultiplier(4)
-        ->Range(8, flags.largestN)
+        ->Range(smallestSize, flags.largestN)
         ->MinTime(flags.minSeconds)
         ->Complexity(c.fit)
         ->ComputeStatistics("min", minOf)

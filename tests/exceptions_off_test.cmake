@@ -2,6 +2,8 @@
 # each end PROGRAM (run by EMULATOR when cross-compiled) abnormally, having
 # written the message the exception would carry as a line of standard error
 # (a C library's abort, or an emulator starting, may add words of its own).
+# The line must name the call, as the unit tests require of the exception;
+# its exact words are compared once, by the README example's check.
 cmake_minimum_required(VERSION 3.18)
 foreach(variable IN ITEMS PROGRAM)
   if(NOT DEFINED ${variable})
@@ -16,13 +18,13 @@ foreach(operation IN ITEMS min removeMin)
     ERROR_VARIABLE errors
     RESULT_VARIABLE status)
   string(REPLACE "\r\n" "\n" errors "${errors}")
-  set(expected "ListPriorityQueue::${operation}: empty queue\n")
+  set(expected "ListPriorityQueue::${operation}")
   string(FIND "\n${errors}" "\n${expected}" at)
   if(status STREQUAL "0" OR status EQUAL 2)
     string(APPEND failures "\n${operation}: exited with ${status}, expected an abnormal end")
   endif()
   if(at EQUAL -1)
-    string(APPEND failures "\n${operation}: standard error was '${errors}', with no line '${expected}'")
+    string(APPEND failures "\n${operation}: standard error was '${errors}', with no line that begins '${expected}'")
   endif()
   if(NOT output STREQUAL "")
     string(APPEND failures "\n${operation}: wrote '${output}' to standard output")

@@ -1,0 +1,64 @@
+#!/usr/bin/python3
+"""results.judge on made-up runs: the worst size, the bound, the headroom,
+apart repetitions, and a run that lacks a size. Exits non-zero on a case
+that judges otherwise."""
+
+import sys
+
+import results
+
+
+def run(first, second):
+    """A run of two cases, A/x and B/x, at sizes 8 and 64: each given as
+    {n: [repetitions]}."""
+    cells = {}
+    for (operation, times) in (("A", first), ("B", second)):
+        for n, repetitions in times.items():
+            cells[(operation, "x", n)] = repetitions
+    return cells
+
+
+def claim(relation, bound, low=8, high=None):
+    return {"cases": (("A", "x"), ("B", "x")), "from": low, "to": high,
+            "relation": relation, "bound": bound / 100}
+
+
+APART = [9.0, 10.0, 11.0]
+# (what, claim, run, (share, n, holds, roomy, apart) or None)
+CASES = [
+    ("the worst size is the largest share", claim("at most", 50),
+     run({8: [2.0] * 3, 64: [3.0] * 3}, {8: APART, 64: APART}), (0.3, 64, True, True, True)),
+    ("just past two-thirds of the bound lacks the headroom", claim("at most", 50),
+     run({8: [3.4] * 3, 64: [1.0] * 3}, {8: APART, 64: APART}), (0.34, 8, True, False, True)),
+    ("past the bound fails", claim("at most", 50),
+     run({8: [5.1] * 3, 64: [1.0] * 3}, {8: APART, 64: APART}), (0.51, 8, False, False, True)),
+    ("overlapping repetitions are not apart", claim("at most", 90),
+     run({8: [1.0, 1.0, 9.5], 64: [1.0] * 3}, {8: APART, 64: APART}),
+     (0.1, 8, True, True, False)),
+    ("a bound above one needs no apart repetitions", claim("at most", 300),
+     run({8: [10.0, 10.0, 20.0], 64: [10.0] * 3}, {8: APART, 64: APART}),
+     (1.0, 8, True, True, True)),
+    ("a lower bound takes the smallest share", claim("at least", 200),
+     run({8: [30.0] * 3, 64: [25.0] * 3}, {8: APART, 64: APART}),
+     (2.5, 64, True, False, True)),
+    ("a claim's sizes end where it says", claim("at most", 50, 8, 8),
+     run({8: [2.0] * 3, 64: [9.0] * 3}, {8: APART, 64: APART}), (0.2, 8, True, True, True)),
+    ("a run without one of the claim's sizes is not judged", claim("at most", 50, 16),
+     run({8: [2.0] * 3, 64: [3.0] * 3}, {8: APART, 64: APART}), None),
+]
+
+
+def main():
+    wrong = []
+    for what, made_up, cells, wanted in CASES:
+        got = results.judge(made_up, cells)
+        if got is not None:
+            got = (round(got[0], 6), *got[1:])
+        if got != wanted:
+            wrong.append(f"{what}: judged {got}, not {wanted}")
+    if wrong:
+        sys.exit("judge_test.py:\n  " + "\n  ".join(wrong))
+
+
+if __name__ == "__main__":
+    main()
