@@ -1,28 +1,37 @@
 #!/usr/bin/env bash
-# One release's CI lane, in a fresh minimal testbed of that release made by
-# mmdebstrap and entered with mount and PID namespaces of its own (pivot_root,
-# not chroot, so that the user namespaces of Debian's tools work inside):
-#   1. the README's quick start, its four lines as written, taken by their
-#      markers: the demonstration writes tests/transcript.golden's bytes with
-#      only the build set-up installed, and the test line passes every check
-#      with none skipped;
-#   2. every other developer tree and release with that release's compilers,
-#      and the README's test command again from a path with a space and a
-#      letter beyond ASCII with a multi-config generator;
-#   3. the Debian packages built and judged by that release's own tools.
-# Usage: .ci/lane.sh SUITE RESULTS [SLOTS]   from a checkout, as root: tests
+# One lane of CI, an entry of .ci/matrix, in a fresh minimal testbed of its
+# suite made by mmdebstrap and entered by bubblewrap (`enter`). By the
+# entry's Kind:
+#   debian: 1. the README's quick start, its four lines as written, taken by
+#      their markers: the demonstration writes tests/transcript.golden's
+#      bytes with only the build set-up installed, as does a plain configure
+#      there, and the test line passes every check with none skipped;
+#      2. every other developer tree and release with that release's
+#      compilers, and the README's test command again from a path with a
+#      space and a letter beyond ASCII with a multi-config generator;
+#      3. the Debian packages built and judged by that release's own tools.
+#   oldest-cmake: a plain configure with only the build set-up installed,
+#      its transcript, its install, and the README's example by
+#      add_subdirectory, FetchContent and find_package.
+#   windows: BUILDING.md's Windows builds as written, its program's
+#      transcript and write error under Wine, the unit tests run by Wine, and
+#      the README's example by add_subdirectory, FetchContent and
+#      find_package, built for Windows and run by Wine.
+# Usage: .ci/lane.sh LANE RESULTS [SLOTS]   from a checkout, as root: tests
 #        HEAD, as committed; SLOTS steps run side by side (default 1)
-#        lane.sh inside SUITE SLOTS            in the testbed
+#        .ci/lane.sh field LANE FIELD         FIELD of LANE's entry
+#        lane.sh inside LANE SLOTS            in the testbed
 set -euo pipefail
 
-# The release's name as the documents use it.
-release_of() { # SUITE
-  case $1 in
-  bookworm) echo "Debian 12" ;;
-  trixie) echo "Debian 13" ;;
-  sid | unstable) echo "Debian unstable" ;;
-  *) echo "no documented release is called $1" >&2 && return 1 ;;
-  esac
+# FIELD of the lane's entry in MATRIX: its first line of FIELD, without the
+# reason after " | "; OPTIONAL for an empty value where it has none.
+field_of() { # MATRIX LANE FIELD [OPTIONAL]
+  local value
+  value=$(awk -v lane="Lane: $2" -v field="$3: " 'BEGIN { RS = ""; FS = "\n" }
+    { for (i = 1; i <= NF; i++) if ($i == lane) for (j = 1; j <= NF; j++)
+        if (index($j, field) == 1) { value = substr($j, length(field) + 1); sub(/ \| .*/, "", value); print value; exit } }' "$1")
+  [ -n "$value" ] || [ -n "${4:-}" ] || { echo "$1: no lane $2 with a $3 line" >&2 && return 1; }
+  echo "$value"
 }
 
 # Steps run in the background, at most SLOTS at a time, each logged (through
@@ -31,8 +40,8 @@ pids=()
 step() { # NAME COMMAND...
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
   local start=$SECONDS
-  { "${@:2}" 2>&1 | cat >"$results/$1.log" && echo "== passed: $suite $1 ($((SECONDS - start)) s)"; } ||
-    { tail -n 150 "$results/$1.log"; echo "== FAILED: $suite $1 ($((SECONDS - start)) s)"; exit 1; } &
+  { "${@:2}" 2>&1 | cat >"$results/$1.log" && echo "== passed: $lane $1 ($((SECONDS - start)) s)"; } ||
+    { tail -n 150 "$results/$1.log"; echo "== FAILED: $lane $1 ($((SECONDS - start)) s)"; exit 1; } &
   pids+=($!)
 }
 await() {
@@ -40,41 +49,156 @@ await() {
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done
   pids=() && return "$status"
 }
-fail() { echo "$suite: $*" && exit 1; }
+fail() { echo "$lane: $*" && exit 1; }
 
-# 1. The quick start, as a newcomer runs it: a checkout in their home, each
-# line a process of its own, so that its first failure ends it. The lines were
-# read out of the README before the testbed was entered ($HOME/quick-start).
-quick_start() {
-  local golden=tests/transcript.golden line
+# A document's lines NAME, as a newcomer runs them: in the checkout, a process
+# of their own, so that their first failure ends them. The host read them out
+# of the documents before the testbed was entered ($HOME/lines/NAME).
+line() { # NAME
+  local start=$SECONDS
+  echo "== $lane $1: $(cat "$HOME/lines/$1")"
+  (cd "$checkout" && bash -euo pipefail -c "$(cat "$HOME/lines/$1")") </dev/null >"$results/$1.log" 2>&1 ||
+    { tail -n 100 "$results/$1.log"; fail "the documents' $1 lines failed"; }
+  echo "== passed: $lane $1 ($((SECONDS - start)) s)"
+}
+
+# The CMake and compilers the lane's entry names are the testbed's (the
+# Debian lanes' docs.versions compares them in every developer tree).
+versions_held() {
+  local matrix=$checkout/.ci/matrix said compiler major cmake
+  said=$(field_of "$matrix" "$lane" CMake)
+  cmake=$(cmake --version | sed -n 's/^cmake version \([0-9]*\.[0-9]*\).*/\1/p')
+  [ "$cmake" = "$said" ] || fail "the testbed's CMake is $cmake; $matrix says $said: mend its entry"
+  said=$(field_of "$matrix" "$lane" Compilers)
+  while read -r compiler major; do
+    [ "$("$compiler" -dumpversion | sed 's/[^0-9].*//')" = "$major" ] ||
+      fail "the testbed's $compiler is $("$compiler" -dumpversion); $matrix says $major: mend its entry"
+  done < <(tr ',' '\n' <<<"$said")
+  echo "$lane: CMake $cmake and $said, as .ci/matrix says"
+}
+
+# The clone shows nothing after what the lane ran in it, once git is there.
+clean_clone() { # AFTER
+  local shown
+  command -v git >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends git \
+    >"$results/git.log" 2>&1 || { tail -n 20 "$results/git.log"; fail "git does not install"; }
+  shown=$(git -C "$checkout" status --porcelain) || fail "git status fails in the clone"
+  [ -z "$shown" ] || fail "$(printf 'after %s, git status shows in the clone (ignore or stop making):\n%s' "$1" "$shown")"
+  echo "$lane: after $1, git status shows nothing in the clone"
+}
+
+# What a plain configure builds with only g++, cmake and make: the library
+# and the program, whose transcript is the golden's. Installed to PREFIX.
+plain_configure() { # PREFIX
   cd "$checkout"
-  run() { # NAME: the README's line NAME, its output in RESULTS/NAME.log
-    local start=$SECONDS
-    line=$(cat "$HOME/quick-start/$1")
-    echo "== $suite $1: $line"
-    bash -euo pipefail -c "$line" </dev/null >"$results/$1.log" 2>&1 ||
-      { tail -n 100 "$results/$1.log"; fail "the quick start's $1 line failed"; }
-    echo "== passed: $suite $1 ($((SECONDS - start)) s)"
-  }
-  run build-setup
-  run build
+  if ! { cmake -S . -B build/plain && cmake --build build/plain -j 8 && cmake --install build/plain --prefix "$1"; } \
+    >"$results/plain.log" 2>&1; then
+    tail -n 50 "$results/plain.log" && fail "a plain configure, build and install failed"
+  fi
+  build/plain/ListPriorityQueue | cmp - tests/transcript.golden ||
+    fail "a plain configure's program does not write tests/transcript.golden"
+  echo "$lane: a plain configure built the program, which wrote the golden transcript, and installed"
+}
+
+# The README's example built by WAY (subdirectory, fetchcontent or
+# find-package) with CMAKE-OPTIONs, beside a checkout, from the files the host
+# wrote (CMakeLists.WAY.txt), and run by RUNNER (`env` for none): it must
+# print PRINTS, the README's text.
+# shellcheck disable=SC2317,SC2329 # run by `step`
+example() { # WAY RUNNER PRINTS CMAKE-OPTION...
+  local way=$1 runner=$2 prints=$3 project=$scratch/example-$1/your-project program
+  shift 3
+  mkdir -p "$project" && ln -s "$checkout" "$scratch/example-$way/ListPriorityQueue"
+  cp "$HOME/example/your_program.cpp" "$project/"
+  cp "$HOME/example/CMakeLists.$way.txt" "$project/CMakeLists.txt"
+  { cmake -S "$project" -B "$project/build" "$@" && cmake --build "$project/build"; } ||
+    fail "the README's example does not build by $way"
+  program=$project/build/your_program
+  [ -e "$program" ] || program=$program.exe
+  "$runner" "$program" | cmp - "$prints" || fail "the README's example by $way does not print what the README shows"
+}
+
+# 1. The quick start, as a newcomer runs it, in a clone in their home.
+quick_start() {
+  local golden=tests/transcript.golden
+  cd "$checkout"
+  line build-setup
+  line build
   tail -c "$(stat -c %s "$golden")" "$results/build.log" | cmp - "$golden"
   build/default/ListPriorityQueue | cmp - "$golden"
-  echo "$suite: the demonstration wrote $golden's bytes, twice (${SECONDS} s)"
-  run test-setup
-  run test
+  echo "$lane: the demonstration wrote $golden's bytes, twice (${SECONDS} s)"
+  plain_configure "$scratch/plain prefix"
+  line test-setup
+  line test
   ! grep -E 'Skipped|Not Run' "$results/test.log" || fail "the quick start's test line skipped checks"
   grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/test.log"
-  echo "$suite: the quick start passed, every check, none skipped (${SECONDS} s)"
+  echo "$lane: the quick start passed, every check, none skipped (${SECONDS} s)"
+}
+
+# The oldest CMake a user has: no presets, which need a newer one.
+oldest_cmake() {
+  local prefix="$scratch/installed prefix" way
+  line build-setup
+  versions_held
+  plain_configure "$prefix"
+  for way in subdirectory fetchcontent; do step "example-$way" example "$way" env "$HOME/example/prints"; done
+  step example-find-package example find-package env "$HOME/example/prints" "-DCMAKE_PREFIX_PATH=$prefix"
+  await || fail "the README's example does not build and run every way"
+  clean_clone "a plain configure and its install"
+  echo "== passed: $lane, all of it with $(cmake --version | head -n 1) (${SECONDS} s)"
+}
+
+# Windows by MinGW-w64, run by Wine, in a Wine prefix of the lane's own.
+windows() {
+  local golden=$scratch/transcript.crlf prints=$scratch/prints.crlf prefix="$scratch/installed prefix" way
+  export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Windows' text-mode output ends each line with \r\n.
+  sed -z 's/\n/\r\n/g' "$checkout/tests/transcript.golden" >"$golden"
+  sed -z 's/\n/\r\n/g' "$HOME/example/prints" >"$prints"
+  line build-setup
+  line windows-build
+  versions_held
+  # The tests' block installs Wine.
+  line windows-tests
+  ! grep -E 'Skipped|Not Run' "$results/windows-tests.log" || fail "the Windows tests skipped checks"
+  grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/windows-tests.log"
+  grep -qE 'Keys/Ordering.* Passed' "$results/windows-tests.log" || fail "the Windows tests ran no unit case"
+  local program=$checkout/build/windows/ListPriorityQueue.exe
+  wine "$program" | cmp - "$golden" || fail "the Windows program does not write the golden transcript with CRLF"
+  echo "$lane: the Windows program wrote the golden transcript with CRLF line breaks"
+  local status=0
+  wine "$program" >/dev/full 2>"$scratch/write-error" || status=$?
+  [ "$status" = 1 ] || fail "the Windows program, writing to a full device, exits $status, not 1"
+  [ "$(tr -d '\r' <"$scratch/write-error")" = "ListPriorityQueue: write error: No space left on device" ] ||
+    fail "the Windows program, writing to a full device, says: $(cat -A "$scratch/write-error")"
+  echo "$lane: writing to a full device, the Windows program said its one line and exited 1"
+  cmake --install "$checkout/build/windows" --prefix "$prefix" >"$results/install.log" 2>&1 ||
+    { tail -n 30 "$results/install.log"; fail "the Windows build does not install"; }
+  local toolchain=(--toolchain "$checkout/cmake/mingw-w64-x86_64.cmake" -DCMAKE_EXE_LINKER_FLAGS=-static)
+  for way in subdirectory fetchcontent; do step "example-$way" example "$way" wine "$prints" "${toolchain[@]}"; done
+  # The toolchain file finds packages under MinGW-w64's root alone, so the
+  # package is named by its folder.
+  step example-find-package example find-package wine "$prints" "${toolchain[@]}" \
+    "-DListPriorityQueue_DIR=$prefix/lib/cmake/ListPriorityQueue"
+  await || fail "the README's example does not build and run every way"
+  clean_clone "BUILDING.md's Windows builds"
+  echo "== passed: $lane, all of it (${SECONDS} s)"
 }
 
 inside() {
-  suite=$1 slots=$2 release=$(release_of "$1")
+  lane=$1 slots=$2
   results=$HOME/results checkout=$HOME/ListPriorityQueue scratch=$HOME/scratch
-  mkdir -p "$results" "$checkout" "$scratch"
-  tar -C "$checkout" -xf "$HOME/sources.tar"
+  mkdir -p "$results" "$scratch"
+  local matrix=$checkout/.ci/matrix kind
+  suite=$(field_of "$matrix" "$lane" Suite) release=$(field_of "$matrix" "$lane" Release)
+  kind=$(field_of "$matrix" "$lane" Kind)
   SECONDS=0
-  quick_start
+  case $kind in
+  oldest-cmake) oldest_cmake; return ;;
+  windows) windows; return ;;
+  debian) quick_start ;;
+  *) fail "$matrix: no kind of lane is called $kind" ;;
+  esac
 
   # CI's own tools: the compilers and generators of its trees, Debian's
   # packaging and testbed tools (Debian 13's sbuild, 0.89, brings up its build
@@ -82,13 +206,15 @@ inside() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     clang clang-tidy ninja-build build-essential debhelper fakeroot lintian devscripts blhc \
     autopkgtest mmdebstrap uidmap arch-test reprotest disorderfs faketime diffoscope-minimal \
-    piuparts sbuild iproute2 ca-certificates >"$results/ci-tools.log" 2>&1 ||
+    piuparts sbuild iproute2 ca-certificates git >"$results/ci-tools.log" 2>&1 ||
     { tail -n 50 "$results/ci-tools.log"; fail "CI's tools do not install"; }
+  clean_clone "the quick start"
   for ids in /etc/subuid /etc/subgid; do
     grep -q '^root:' "$ids" 2>/dev/null || echo root:1000000000:65536 >>"$ids"
   done
-  local apt_options=()
-  [ "$suite" != sid ] || apt_options=(--aptopt='Acquire::Check-Valid-Until "false"')
+  local apt_options=() apt_option
+  apt_option=$(field_of "$matrix" "$lane" Apt-option optional)
+  [ -z "$apt_option" ] || apt_options=(--aptopt="$apt_option")
 
   # 2. The developer trees beside dev, which the quick start built; the
   # README's test command from an awkward path with Ninja Multi-Config.
@@ -162,16 +288,17 @@ for test in json.load(sys.stdin)["tests"]:
     "$out/listpriorityqueue_${version}_$arch.changes"
   step blhc blhc --bindnow "$results/package.log"
   step hardening /usr/bin/python3 "$checkout/tests/hardening/hardening_report.py" \
-    "$checkout/BUILDING.md" "$release" "${debs[0]}"
+    "$checkout/.ci/matrix" "$release" "${debs[0]}"
   await
 
-  # lintian shows the tags BUILDING.md names for this release, and no other.
+  # lintian shows the tags .ci/matrix names for this release, and no other.
   local shown named
   shown=$(sed -nE 's/^[EWIPX]: [^ ]+( source)?: ([^ ]+).*/\2/p' "$results/lintian.log" | sort -u)
-  named=$(/usr/bin/python3 "$checkout/tests/markdown_parts.py" per-release "$checkout/BUILDING.md" \
-    lintian "$release" | cut -f 1 | sort -u)
+  named=$(/usr/bin/python3 "$checkout/tests/ci_matrix.py" "$checkout/.ci/matrix" "$release" Lintian 2>&1) ||
+    fail "$named"
+  named=$(sort -u <<<"$named")
   [ "$shown" = "$named" ] ||
-    fail "$(printf 'lintian shows other tags than BUILDING.md names for %s (< named, > shown):\n%s' \
+    fail "$(printf 'lintian shows other tags than .ci/matrix names for %s: mend its Lintian lines (< named, > shown):\n%s' \
       "$release" "$(diff <(echo "$named") <(echo "$shown") || true)")"
   for deb in "$out"/*.deb; do cmp "$deb" "$scratch/native/${deb##*/}"; done
   dpkg-deb -x "$scratch/arm64/listpriorityqueue_${version}_arm64.deb" "$scratch/arm64/unpacked"
@@ -184,20 +311,24 @@ for test in json.load(sys.stdin)["tests"]:
       grep -qE "$ran" "$log" || fail "$log shows no test $ran"
     done
   done
-  echo "== passed: $suite, all of it (${SECONDS} s)"
+  echo "== passed: $lane, all of it (${SECONDS} s)"
 }
 
 if [ "${1:-}" = inside ]; then
   inside "$2" "$3"
   exit
+elif [ "${1:-}" = field ]; then
+  field_of "$(dirname "$0")/matrix" "$2" "$3"
+  exit
 fi
 
-suite=${1:?usage: .ci/lane.sh SUITE RESULTS [SLOTS]} results=${2:?usage: .ci/lane.sh SUITE RESULTS [SLOTS]}
+lane=${1:?usage: .ci/lane.sh LANE RESULTS [SLOTS]} results=${2:?usage: .ci/lane.sh LANE RESULTS [SLOTS]}
 slots=${3:-1}
-release_of "$suite" >/dev/null
 cd "$(dirname "$0")/.."
+suite=$(field_of .ci/matrix "$lane" Suite) kind=$(field_of .ci/matrix "$lane" Kind)
+apt_option=$(field_of .ci/matrix "$lane" Apt-option optional)
 mkdir -p "$results"
-testbed=$(mktemp -d "${TMPDIR:-/var/tmp}/lane-$suite.XXXXXX")
+testbed=$(mktemp -d "${TMPDIR:-/var/tmp}/lane-$lane.XXXXXX")
 # The testbed goes once nothing runs in it any more: an interrupted lane
 # kills its namespace first.
 inside_pid=
@@ -205,28 +336,64 @@ trap '{ [ -z "$inside_pid" ] || { kill -KILL "$inside_pid"; wait "$inside_pid"; 
   rm -rf --one-file-system "$testbed"' EXIT
 trap 'exit 130' INT TERM
 options=()
-[ "$suite" != sid ] || options=(--aptopt='Acquire::Check-Valid-Until "false"')
+[ -z "$apt_option" ] || options=(--aptopt="$apt_option")
 mmdebstrap --variant=minbase --mode=root "${options[@]}" "$suite" "$testbed/root" >"$results/testbed.log" 2>&1 ||
   { tail -n 30 "$results/testbed.log"; echo "no $suite testbed"; exit 1; }
-# The home of the testbed's root, as .ci/enter.sh sets HOME there.
-home=$testbed/root$(bash .ci/enter.sh "$testbed/root" printenv HOME)
-# The testbed gets what is committed, as a newcomer's checkout would hold, and
-# the quick start's lines, each the one line of the ```sh block after its
-# marker, read here: python3 comes into the testbed only with the test set-up.
+# Runs COMMAND as root in the testbed ROOT, in mount and PID namespaces of
+# its own, which end with it or with this process; by pivot_root, not chroot,
+# so that the user namespaces of Debian's tools work inside. The command
+# mounts /proc itself: bwrap's --proc covers parts of it read-only, and a
+# covered /proc keeps nested user namespaces (autopkgtest's, sbuild's) from
+# mounting their own. The tree's own device nodes work (--dev-bind), as
+# piuparts' chroots (in /tmp, the tree's own) need theirs. The environment is a
+# login's.
+enter() { # ROOT COMMAND...
+  bwrap --dev-bind "$1" / --dev /dev --dev-bind-try /dev/console /dev/console \
+    --dev-bind-try /dev/fuse /dev/fuse --dir /proc --bind /sys /sys \
+    --ro-bind /etc/resolv.conf /etc/resolv.conf --unshare-pid --die-with-parent --cap-add ALL \
+    --chdir /root -- /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root TERM=dumb LANG=C.UTF-8 /bin/sh -c 'mount -t proc proc /proc && exec "$@"' enter "${@:2}"
+}
+home=$testbed/root/root
+# The testbed gets a clone of HEAD in root's home, as a newcomer's would be,
+# and HEAD's files as a tarball for the builds beside it.
+checkout=$home/ListPriorityQueue
+git clone -q --no-checkout "$PWD" "$checkout" && git -C "$checkout" checkout -q --detach "$(git rev-parse HEAD)"
 git archive --format=tar HEAD >"$home/sources.tar"
-mkdir "$testbed/sources" "$home/quick-start"
-tar -C "$testbed/sources" -xf "$home/sources.tar"
+# The documents' lines each lane runs, read here, as python3 comes into a
+# testbed only with the test set-up: the quick start's, each the one line of
+# the ```sh block after its marker; BUILDING.md's Windows builds, the ```sh
+# blocks of its Windows section that name each preset.
+parts() { /usr/bin/python3 "$checkout/tests/markdown_parts.py" block "$checkout/$1" "${@:2}"; }
+mkdir "$home/lines" "$home/example"
 for name in build-setup build test-setup test; do
-  line=$home/quick-start/$name
-  /usr/bin/python3 "$testbed/sources/tests/markdown_parts.py" block "$testbed/sources/README.md" \
-    "<!-- quick-start: $name -->" sh >"$line"
-  if [ "$(wc -l <"$line")" != 1 ] || [ -z "$(cat "$line")" ]; then
+  parts README.md "<!-- quick-start: $name -->" sh >"$home/lines/$name"
+  if [ "$(wc -l <"$home/lines/$name")" != 1 ] || [ -z "$(cat "$home/lines/$name")" ]; then
     echo "README.md: the quick start's $name block is not one line" && exit 1
   fi
 done
+if [ "$kind" = windows ]; then
+  parts BUILDING.md "## Windows" sh "cmake --workflow --preset windows
+" >"$home/lines/windows-build"
+  parts BUILDING.md "## Windows" sh "cmake --workflow --preset windows-release" >"$home/lines/windows-tests"
+fi
+# The README's example: its source, the text it prints, and its whole
+# CMakeLists.txt for each way, the add_subdirectory line replaced by the
+# README's FetchContent or find_package block.
+use="## Use the queue in your own program"
+parts README.md "$use" cpp "int main()" >"$home/example/your_program.cpp"
+parts README.md "$use" text >"$home/example/prints"
+parts README.md "$use" cmake "cmake_minimum_required(" >"$home/example/CMakeLists.subdirectory.txt"
+for way in fetchcontent:FetchContent_Declare find-package:find_package; do
+  instead=$(parts README.md "$use" cmake "${way#*:}(") && export instead
+  awk '
+    /^add_subdirectory\(/ { print ENVIRON["instead"]; replaced = 1; next } { print }
+    END { exit !replaced }' "$home/example/CMakeLists.subdirectory.txt" >"$home/example/CMakeLists.${way%%:*}.txt" ||
+    { echo "README.md: the example's CMakeLists.txt has no add_subdirectory line" && exit 1; }
+done
 cp .ci/lane.sh "$home/lane.sh"
 status=0
-bash .ci/enter.sh "$testbed/root" bash -c 'exec bash "$HOME/lane.sh" inside "$@"' lane "$suite" "$slots" &
+enter "$testbed/root" bash /root/lane.sh inside "$lane" "$slots" &
 inside_pid=$!
 wait "$inside_pid" || status=$?
 inside_pid=

@@ -6,21 +6,15 @@ markdown-it (CommonMark, with tables) parses them.
       the body of a fenced LANG block: the one right after WHERE when WHERE is
       a marker line (`<!-- ... -->`); the first in WHERE's section that holds
       the text HOLDING when WHERE is a heading line (`## ...`)
-  markdown_parts.py per-release DOCUMENT NAME RELEASE
-      the rows of the table after `<!-- per-release: NAME -->` whose first
-      cell names RELEASE ("Debian 13") or "every release", their other cells
-      one row a line, separated by tabs
 
 Python imports it (with tests/ on sys.path) for the same parts and for
-`blocks`, `table` and `between`; every function raises MissingPart when the
+`blocks` and `between`; every function raises MissingPart when the
 document lacks what was asked for.
 """
 
 import sys
 
 from markdown_it import MarkdownIt
-
-EVERY_RELEASE = "every release"
 
 
 class MissingPart(LookupError):
@@ -84,36 +78,6 @@ def block(document, where, language, holding=""):
     raise MissingPart(f"{document}: no {language} block in {where!r} holds {holding!r}")
 
 
-def table(document, marker):
-    """The body rows of the table right after the line `marker`, each a list
-    of its cells; a cell that is one code span holds its text."""
-    rest = after_marker(document, marker)
-    if rest[0].type != "table_open":
-        raise MissingPart(f"{document}: no table right after {marker!r}")
-    rows, body = [], False
-    for token in rest:
-        if token.type == "table_close":
-            break
-        body = body or token.type == "tbody_open"
-        if token.type == "tr_open" and body:
-            rows.append([])
-        elif token.type == "inline" and body:
-            code = [child for child in token.children if child.type != "text" or child.content]
-            whole = len(code) == 1 and code[0].type == "code_inline"
-            rows[-1].append(code[0].content if whole else token.content.strip())
-    if not rows:
-        raise MissingPart(f"{document}: no table with rows right after {marker!r}")
-    return rows
-
-
-def per_release(document, name, release):
-    """The other cells of the rows of table `name` that name `release`, or
-    every release, in their first cell (releases separated by commas)."""
-    rows = table(document, f"<!-- per-release: {name} -->")
-    return [row[1:] for row in rows
-            if {EVERY_RELEASE, release} & {named.strip() for named in row[0].split(",")}]
-
-
 def between(document, begin, end="<!-- end -->"):
     """The text strictly between the single line `begin` and the next line
     `end`, without the empty lines at either end."""
@@ -128,9 +92,6 @@ def main(argv):
     try:
         if len(argv) in (5, 6) and argv[1] == "block":
             sys.stdout.write(block(*argv[2:]))
-        elif len(argv) == 5 and argv[1] == "per-release":
-            for row in per_release(*argv[2:]):
-                print("\t".join(row))
         else:
             sys.exit(__doc__)
     except MissingPart as missing:

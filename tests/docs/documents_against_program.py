@@ -14,11 +14,12 @@
                                0 and the status PROGRAM exits with when its
                                writes fail (standard output /dev/full),
                                quoting the line it then writes to stderr
-  versions README BUILDING CMAKELISTS PRESETS RELEASE COMPILER-ID COMPILER-VERSION
-                               README's minimum CMake and C++ are the library's,
-                               BUILDING's minimum CMake the checks' and the presets',
-                               and the compiler is the one README's table names
-                               for RELEASE ("Debian 13")
+  versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
+           COMPILER-VERSION CMAKE-VERSION
+                               the minimum versions README states are the
+                               library's, the checks' and the presets', and
+                               the compiler and CMake are the ones MATRIX
+                               (.ci/matrix) names for RELEASE ("Debian 13")
   links DOCUMENT...            every relative link names a file, and a
                                heading of it where it names one
   labels HACKING CTEST BUILD CONFIG
@@ -36,6 +37,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
+import ci_matrix  # noqa: E402
 import markdown_parts  # noqa: E402
 
 TRANSCRIPT_SECTION = "## The transcript"
@@ -165,36 +167,44 @@ def manual(page, golden):
         fail(f"{page}: the transcript ends with an empty line")
 
 
-def versions(readme, building, cmakelists, presets, release, compiler_id, compiler_version):
+# The compilers' names in the matrix, by CMake's compiler id.
+COMPILERS = {"GNU": "g++", "Clang": "clang++"}
+
+
+def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler_version, cmake_version):
     text = read(readme)
-    stated = re.search(r"The library needs CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
+    stated = re.search(r"need CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
     if not stated:
-        fail(f"{readme}: no sentence 'The library needs CMake X.Y or later and a C++NN compiler'")
+        fail(f"{readme}: no sentence of the library's minimum versions")
     cmake, standard = stated.groups()
-    lowest = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(cmakelists))
-    if not lowest or lowest.group(1) != cmake:
-        fail(f"{cmakelists} asks CMake {lowest and lowest.group(1)}; {readme} says the library needs {cmake}")
-    checks = re.search(r"They need CMake (\d+\.\d+) or later", read(building))
-    if not checks:
-        fail(f"{building}: no sentence of the presets' minimum CMake ('They need CMake X.Y or later')")
-    checks = checks.group(1)
+    required = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(cmakelists))
+    if not required or required.group(1) != cmake:
+        fail(f"{cmakelists} requires CMake {required and required.group(1)}; {readme} says {cmake}")
+    stated = re.search(r"developer checks need CMake (\d+\.\d+) or later", text)
+    if not stated:
+        fail(f"{readme}: no sentence of the developer checks' minimum CMake")
+    checks = stated.group(1)
     required = re.search(r"set\(listpriorityqueue_checks_cmake (\d+\.\d+)\)", read(cmakelists))
     if not required or required.group(1) != checks:
-        fail(f"{cmakelists}'s checks require CMake {required and required.group(1)}; {building} says {checks}")
+        fail(f"{cmakelists}'s checks require CMake {required and required.group(1)}; {readme} says {checks}")
     wanted = json.loads(read(presets))["cmakeMinimumRequired"]
     if f"{wanted['major']}.{wanted['minor']}" != checks:
-        fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {building} says {checks}")
+        fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {readme} says {checks}")
     std = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", read(cmakelists))
     if not std or std.group(1) != standard:
         fail(f"{cmakelists} sets C++{std and std.group(1)}; {readme} says C++{standard}")
-    rows = markdown_parts.per_release(readme, "compilers", release)
-    if len(rows) != 1:
-        fail(f"{readme} names no one row of compilers tested on {release}")
-    named = dict(zip(("GNU", "Clang"), rows[0])).get(compiler_id)
-    if named is None:
-        fail(f"{readme} names no {compiler_id} compiler as tested")
-    if compiler_version.split(".")[0] != named:
-        fail(f"this tree's {compiler_id} on {release} is {compiler_version}; {readme} says {named}")
+    said = ci_matrix.fields(matrix, release, "Compilers")
+    if len(said) != 1:
+        fail(f"{matrix} names no one Compilers line for {release}")
+    tested = dict(compiler.split() for compiler in said[0][0].split(", "))
+    name = COMPILERS.get(compiler_id)
+    if name not in tested:
+        fail(f"{matrix} names no {compiler_id} compiler as tested on {release}")
+    if compiler_version.split(".")[0] != tested[name]:
+        fail(f"this tree's {name} on {release} is {compiler_version}; {matrix} says {tested[name]}: mend its entry")
+    said = ci_matrix.fields(matrix, release, "CMake")
+    if [what for what, _ in said] != [".".join(cmake_version.split(".")[:2])]:
+        fail(f"this tree's CMake on {release} is {cmake_version}; {matrix} says {[what for what, _ in said]}: mend its entry")
 
 
 LINK = re.compile(r"\]\(([^)\s]+)\)")
@@ -275,7 +285,7 @@ def main(argv):
         "crlf-count": (crlf_count, 2),
         "manual": (manual, 2),
         "exit-status": (exit_status, 2),
-        "versions": (versions, 7),
+        "versions": (versions, 8),
         "links": (lambda *documents: links(documents), None),
         "labels": (labels, 4),
         "unattended": (lambda *documents: unattended(documents), None),
@@ -288,7 +298,7 @@ def main(argv):
         fail(__doc__)
     try:
         function(*arguments)
-    except markdown_parts.MissingPart as missing:
+    except (markdown_parts.MissingPart, ci_matrix.MissingEntry) as missing:
         fail(str(missing))
 
 

@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Checks a program's hardening as hardening-check reports it.
 
-  hardening_report.py DOCUMENT RELEASE PROGRAM|DEB
+  hardening_report.py MATRIX RELEASE PROGRAM|DEB
 
 Runs hardening-check on PROGRAM (or on the program a .deb holds). Every
-property it reports must be "yes", but for the lines that DOCUMENT's table
-after the marker `<!-- per-release: hardening-check -->` names for RELEASE
-("Debian 13") or for "every release", each with its reason; and each line
-named there must be reported, word for word, so that a stale one fails too.
+property it reports must be "yes", but for the Hardening-check lines that
+MATRIX (.ci/matrix) names for RELEASE ("Debian 13") or for every release,
+each with its reason; and each line named there must be reported, word for
+word, so that a stale one fails too.
 """
 
 import os
@@ -17,9 +17,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
-import markdown_parts  # noqa: E402
+import ci_matrix  # noqa: E402
 
-TABLE = "hardening-check"
+FIELD = "Hardening-check"
 # hardening-check judges at least these seven properties in every version.
 FEWEST_PROPERTIES = 7
 
@@ -29,11 +29,11 @@ def fail(message):
     sys.exit(1)
 
 
-def named_lines(document, release):
-    """The lines the table names for `release`."""
+def named_lines(matrix, release):
+    """The lines the matrix names for `release`."""
     try:
-        return {said for said, _reason in markdown_parts.per_release(document, TABLE, release)}
-    except markdown_parts.MissingPart as missing:
+        return {said for said, _reason in ci_matrix.fields(matrix, release, FIELD)}
+    except ci_matrix.MissingEntry as missing:
         fail(str(missing))
 
 
@@ -48,8 +48,8 @@ def report(program):
 def main(argv):
     if len(argv) != 4:
         fail(__doc__)
-    document, release, program = argv[1:]
-    named = named_lines(document, release)
+    matrix, release, program = argv[1:]
+    named = named_lines(matrix, release)
     with tempfile.TemporaryDirectory() as unpacked:
         if program.endswith(".deb"):
             subprocess.run(["dpkg-deb", "-x", program, unpacked], check=True)
@@ -61,8 +61,8 @@ def main(argv):
         fail(
             f"hardening-check on {program}, {release}:\n  "
             + "\n  ".join(properties)
-            + "".join(f"\nnot yes, and not named in {document}: {line}" for line in wrong)
-            + "".join(f"\nnamed in {document}, not reported: {line}" for line in stale)
+            + "".join(f"\nnot yes, and not named in {matrix}: {line}" for line in wrong)
+            + "".join(f"\nnamed in {matrix}, not reported: {line}" for line in stale)
         )
     print("\n".join(properties))
 
