@@ -347,14 +347,16 @@ mmdebstrap --variant=minbase --mode=root "${options[@]}" "$suite" "$testbed/root
 # mounting their own. The tree's own device nodes work (--dev-bind), as
 # piuparts' chroots (in /tmp, the tree's own) need theirs. The environment is a
 # login's.
+# Root's home inside the testbed, where the lane runs.
+testbed_home=/root
 enter() { # ROOT COMMAND...
   bwrap --dev-bind "$1" / --dev /dev --dev-bind-try /dev/console /dev/console \
     --dev-bind-try /dev/fuse /dev/fuse --dir /proc --bind /sys /sys \
     --ro-bind /etc/resolv.conf /etc/resolv.conf --unshare-pid --die-with-parent --cap-add ALL \
-    --chdir /root -- /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root TERM=dumb LANG=C.UTF-8 /bin/sh -c 'mount -t proc proc /proc && exec "$@"' enter "${@:2}"
+    --chdir "$testbed_home" -- /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME="$testbed_home" TERM=dumb LANG=C.UTF-8 /bin/sh -c 'mount -t proc proc /proc && exec "$@"' enter "${@:2}"
 }
-home=$testbed/root/root
+home=$testbed/root$testbed_home
 # The testbed gets a clone of HEAD in root's home, as a newcomer's would be,
 # and HEAD's files as a tarball for the builds beside it.
 checkout=$home/ListPriorityQueue
@@ -393,7 +395,7 @@ for way in fetchcontent:FetchContent_Declare find-package:find_package; do
 done
 cp .ci/lane.sh "$home/lane.sh"
 status=0
-enter "$testbed/root" bash /root/lane.sh inside "$lane" "$slots" &
+enter "$testbed/root" bash "$testbed_home/lane.sh" inside "$lane" "$slots" &
 inside_pid=$!
 wait "$inside_pid" || status=$?
 inside_pid=
