@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The parts of the project's Markdown documents that checks and CI read, as
-markdown-it (CommonMark, with tables) parses them.
+markdown-it (CommonMark) parses them.
 
   markdown_parts.py block DOCUMENT WHERE LANG [HOLDING]
       the body of a fenced LANG block: the one right after WHERE when WHERE is
@@ -8,8 +8,8 @@ markdown-it (CommonMark, with tables) parses them.
       the text HOLDING when WHERE is a heading line (`## ...`)
 
 Python imports it (with tests/ on sys.path) for the same parts and for
-`blocks` and `between`; every function raises MissingPart when the
-document lacks what was asked for.
+`blocks`; every function raises MissingPart when the document lacks what was
+asked for.
 """
 
 import sys
@@ -27,7 +27,7 @@ def read(document):
 
 
 def tokens(document):
-    return MarkdownIt("commonmark").enable("table").parse(read(document))
+    return MarkdownIt("commonmark").parse(read(document))
 
 
 def fences(found, language):
@@ -76,16 +76,6 @@ def block(document, where, language, holding=""):
         if holding in token.content:
             return token.content
     raise MissingPart(f"{document}: no {language} block in {where!r} holds {holding!r}")
-
-
-def between(document, begin, end="<!-- end -->"):
-    """The text strictly between the single line `begin` and the next line
-    `end`, without the empty lines at either end."""
-    lines = read(document).split("\n")
-    if lines.count(begin) != 1 or end not in lines[lines.index(begin) + 1:]:
-        raise MissingPart(f"{document}: no single line {begin!r} followed by {end!r}")
-    start = lines.index(begin) + 1
-    return "\n".join(lines[start:lines.index(end, start)]).strip("\n")
 
 
 def main(argv):
