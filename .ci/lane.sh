@@ -5,7 +5,9 @@
 #   debian: 1. the README's quick start, its four lines as written, taken by
 #      their markers: the demonstration writes tests/transcript.golden's
 #      bytes with only the build set-up installed, as does a plain configure
-#      there, and the test line passes every check with none skipped;
+#      there, and the test line passes every check with none skipped; then
+#      the README's benchmark command as written, its claims judged; the
+#      clone shows nothing in git status after either;
 #      2. every other developer tree and release with that release's
 #      compilers, and the README's test command again from a path with a
 #      space and a letter beyond ASCII with a multi-config generator;
@@ -209,6 +211,10 @@ inside() {
     piuparts sbuild iproute2 ca-certificates git >"$results/ci-tools.log" 2>&1 ||
     { tail -n 50 "$results/ci-tools.log"; fail "CI's tools do not install"; }
   clean_clone "the quick start"
+  # The README's benchmark command, alone in the lane: its claims are judged.
+  line benchmark
+  grep -E '^claim [0-9]+ ' "$results/benchmark.log"
+  clean_clone "the README's benchmark command"
   for ids in /etc/subuid /etc/subgid; do
     grep -q '^root:' "$ids" 2>/dev/null || echo root:1000000000:65536 >>"$ids"
   done
@@ -364,8 +370,9 @@ git clone -q --no-checkout "$PWD" "$checkout" && git -C "$checkout" checkout -q 
 git archive --format=tar HEAD >"$home/sources.tar"
 # The documents' lines each lane runs, read here, as python3 comes into a
 # testbed only with the test set-up: the quick start's, each the one line of
-# the ```sh block after its marker; BUILDING.md's Windows builds, the ```sh
-# blocks of its Windows section that name each preset.
+# the ```sh block after its marker; the benchmark's, the ```sh block of its
+# section; BUILDING.md's Windows builds, the ```sh blocks of its Windows
+# section that name each preset.
 parts() { /usr/bin/python3 "$checkout/tests/markdown_parts.py" block "$checkout/$1" "${@:2}"; }
 mkdir "$home/lines" "$home/example"
 for name in build-setup build test-setup test; do
@@ -374,6 +381,9 @@ for name in build-setup build test-setup test; do
     echo "README.md: the quick start's $name block is not one line" && exit 1
   fi
 done
+if [ "$kind" = debian ]; then
+  parts README.md "## Measured beside a heap and a tree" sh "cmake --workflow --preset bench" >"$home/lines/benchmark"
+fi
 if [ "$kind" = windows ]; then
   parts BUILDING.md "## Windows" sh "cmake --workflow --preset windows
 " >"$home/lines/windows-build"
