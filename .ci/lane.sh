@@ -390,18 +390,12 @@ if [ "$kind" = windows ]; then
   parts BUILDING.md "## Windows" sh "cmake --workflow --preset windows-release" >"$home/lines/windows-tests"
 fi
 # The README's example: its source, the text it prints, and its whole
-# CMakeLists.txt for each way, the add_subdirectory line replaced by the
-# README's FetchContent or find_package block.
-use="## Use the queue in your own program"
-parts README.md "$use" cpp "int main()" >"$home/example/your_program.cpp"
-parts README.md "$use" text >"$home/example/prints"
-parts README.md "$use" cmake "cmake_minimum_required(" >"$home/example/CMakeLists.subdirectory.txt"
-for way in fetchcontent:FetchContent_Declare find-package:find_package; do
-  instead=$(parts README.md "$use" cmake "${way#*:}(") && export instead
-  awk '
-    /^add_subdirectory\(/ { print ENVIRON["instead"]; replaced = 1; next } { print }
-    END { exit !replaced }' "$home/example/CMakeLists.subdirectory.txt" >"$home/example/CMakeLists.${way%%:*}.txt" ||
-    { echo "README.md: the example's CMakeLists.txt has no add_subdirectory line" && exit 1; }
+# CMakeLists.txt for each way.
+example=(/usr/bin/python3 "$checkout/tests/consumer/readme_example.py")
+"${example[@]}" source "$checkout/README.md" "$home/example/your_program.cpp"
+"${example[@]}" shows "$checkout/README.md" "$home/example/prints"
+for way in subdirectory fetchcontent find-package; do
+  "${example[@]}" cmakelists "$checkout/README.md" "$way" "$home/example/CMakeLists.$way.txt"
 done
 cp .ci/lane.sh "$home/lane.sh"
 status=0

@@ -5,6 +5,13 @@ queue builds, and the text the README says it prints.
   readme_example.py source README FILE
       writes the example's C++ source to FILE (left as it is when it holds
       that source already, so that nothing rebuilds)
+  readme_example.py cmakelists README WAY FILE
+      writes to FILE the example's whole CMakeLists.txt for WAY: as the
+      README shows it (subdirectory), or with its add_subdirectory line
+      replaced by the README's FetchContent block (fetchcontent) or
+      find_package block (find-package)
+  readme_example.py shows README FILE
+      writes to FILE the text the README says the example prints
   readme_example.py runs README PROGRAM
       runs PROGRAM, the example built, and passes when it exits with status 0
       having printed something
@@ -35,6 +42,32 @@ def source(readme, path):
         f.write(text)
 
 
+# The cmake block each way puts in place of the add_subdirectory line, by
+# the text it holds.
+INSTEAD = {"subdirectory": None, "fetchcontent": "FetchContent_Declare(",
+           "find-package": "find_package(ListPriorityQueue"}
+
+
+def cmakelists(readme, way, path):
+    if way not in INSTEAD:
+        sys.exit(f"no way {way!r}: {', '.join(INSTEAD)}")
+    whole = markdown_parts.block(readme, SECTION, "cmake", "cmake_minimum_required(")
+    if INSTEAD[way]:
+        instead = markdown_parts.block(readme, SECTION, "cmake", INSTEAD[way])
+        lines = whole.splitlines(True)
+        at = [i for i, line in enumerate(lines) if line.startswith("add_subdirectory(")]
+        if len(at) != 1:
+            sys.exit(f"{readme}: the example's CMakeLists.txt has no single add_subdirectory line")
+        whole = "".join(lines[:at[0]]) + instead + "".join(lines[at[0] + 1:])
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(whole)
+
+
+def shows(readme, path):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(markdown_parts.block(readme, SECTION, "text"))
+
+
 def run(program):
     ran = subprocess.run([program], stdout=subprocess.PIPE, text=True)
     if ran.returncode != 0:
@@ -58,11 +91,12 @@ def prints(readme, program):
 
 
 def main(argv):
-    modes = {"source": source, "runs": runs, "prints": prints}
-    if len(argv) != 4 or argv[1] not in modes:
+    modes = {"source": (source, 2), "cmakelists": (cmakelists, 3), "shows": (shows, 2),
+             "runs": (runs, 2), "prints": (prints, 2)}
+    if len(argv) < 2 or argv[1] not in modes or len(argv) != 2 + modes[argv[1]][1]:
         sys.exit(__doc__)
     try:
-        modes[argv[1]](*argv[2:])
+        modes[argv[1]][0](*argv[2:])
     except markdown_parts.MissingPart as missing:
         sys.exit(str(missing))
 

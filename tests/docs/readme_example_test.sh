@@ -46,20 +46,11 @@ project=$scratch/your-project
 mkdir -p "$project"
 /usr/bin/python3 "$tests/consumer/readme_example.py" source "$readme" "$project/your_program.cpp"
 
-# Builds the project whose CMakeLists.txt is the README's whole one, its
-# add_subdirectory line replaced by the README's cmake block that holds TEXT
-# when TEXT is given.
-cmake_project() { # TEXT GENERATOR CONFIG CXX CMAKE-OPTION...
-  local text=$1 generator=$2 config=$3 cxx=$4 whole instead
+# Builds the project whose CMakeLists.txt is the README's whole one for WAY.
+cmake_project() { # WAY GENERATOR CONFIG CXX CMAKE-OPTION...
+  local way=$1 generator=$2 config=$3 cxx=$4
   shift 4
-  whole=$(block cmake "cmake_minimum_required(")
-  if [ -n "$text" ]; then
-    instead=$(block cmake "$text")
-    whole=$(printf '%s\n' "$whole" | instead=$instead awk '
-      /^add_subdirectory\(/ { print ENVIRON["instead"]; replaced = 1; next } { print }
-      END { exit !replaced }') || fail "the README's CMakeLists.txt has no add_subdirectory line"
-  fi
-  printf '%s\n' "$whole" >"$project/CMakeLists.txt"
+  /usr/bin/python3 "$tests/consumer/readme_example.py" cmakelists "$readme" "$way" "$project/CMakeLists.txt"
   cmake -S "$project" -B "$project/build" -G "$generator" \
     "-DCMAKE_BUILD_TYPE=$config" "-DCMAKE_CXX_COMPILER=$cxx" \
     "-DCMAKE_CXX_FLAGS=$warnings" "$@"
@@ -88,14 +79,14 @@ beside() { # SOURCE
 case $way in
 subdirectory)
   beside "$1"
-  cmake_project "" "$2" "$3" "$4"
+  cmake_project subdirectory "$2" "$3" "$4"
   ;;
 fetchcontent)
   beside "$1"
-  cmake_project "FetchContent_Declare(" "$2" "$3" "$4"
+  cmake_project fetchcontent "$2" "$3" "$4"
   ;;
 find-package)
-  cmake_project "find_package(ListPriorityQueue" "$2" "$3" "$4" "-DCMAKE_PREFIX_PATH=$1"
+  cmake_project find-package "$2" "$3" "$4" "-DCMAKE_PREFIX_PATH=$1"
   ;;
 pkg-config)
   if [ $# -gt 0 ]; then
