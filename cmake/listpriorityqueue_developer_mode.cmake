@@ -29,10 +29,9 @@ if(LISTPRIORITYQUEUE_BUILD_TESTS)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND listpriorityqueue_scopes linux-tests)
   endif()
-  if(CMAKE_CROSSCOMPILING_EMULATOR)
-    list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
-    list(APPEND listpriorityqueue_scopes "${emulator}")
-  endif()
+  # Each word of the emulator's command is a scope: `setarch -R wine` needs
+  # setarch and wine.
+  list(APPEND listpriorityqueue_scopes ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()
 if(LISTPRIORITYQUEUE_BUILD_BENCHMARKS OR listpriorityqueue_developer_mode)
   list(APPEND listpriorityqueue_scopes benchmarks)

@@ -10,8 +10,8 @@
 #          (LISTPRIORITYQUEUE_DEVELOPER_MODE), a compiler or clang-tidy by the
 #          name a preset gives it (CMAKE_CXX_COMPILER, CMAKE_CXX_CLANG_TIDY),
 #          looked for before project() would stop on a missing one with
-#          CMake's own message, or the emulator the tests of a cross build
-#          run by (CMAKE_CROSSCOMPILING_EMULATOR)
+#          CMake's own message, or a word of the emulator's command that the
+#          tests of a cross build run by (CMAKE_CROSSCOMPILING_EMULATOR)
 #   KIND   program (looked up as find_program looks, or an absolute path),
 #          package (find_package), python-module (of /usr/bin/python3) or
 #          file (an absolute path, such as a locale's sources)
@@ -24,6 +24,7 @@ set(listpriorityqueue_requirements
     "linux-tests file /usr/share/i18n/locales/de_DE locales"
     "linux-tests file /usr/share/locale/de/LC_MESSAGES/libc.mo libc-l10n"
     "linux-tests program /usr/bin/python3 python3"
+    "setarch program setarch util-linux"
     "wine program wine wine"
     "benchmarks package benchmark libbenchmark-dev"
     "developer program /usr/bin/python3 python3"
