@@ -80,10 +80,16 @@ case $way in
 subdirectory)
   beside "$1"
   cmake_project subdirectory "$2" "$3" "$4"
+  [ -d "$project/build/ListPriorityQueue" ] ||
+    fail "the subdirectory way did not build the queue by add_subdirectory (readme_example.py cmakelists)"
   ;;
 fetchcontent)
   beside "$1"
   cmake_project fetchcontent "$2" "$3" "$4"
+  # A sibling checkout is there for add_subdirectory too: FetchContent's own
+  # build folder shows which one built the queue.
+  [ -d "$project/build/_deps/listpriorityqueue-build" ] ||
+    fail "the fetchcontent way did not build the queue by FetchContent (readme_example.py cmakelists)"
   ;;
 find-package)
   cmake_project find-package "$2" "$3" "$4" "-DCMAKE_PREFIX_PATH=$1"
