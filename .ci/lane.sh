@@ -391,7 +391,8 @@ if [ "$kind" = windows ]; then
 fi
 # The README's example: its source, the text it prints, and its whole
 # CMakeLists.txt for each way.
-example=(/usr/bin/python3 "$checkout/tests/consumer/readme_example.py")
+# -B: the clone stays as a newcomer's, with no bytecode of the host's.
+example=(/usr/bin/python3 -B "$checkout/tests/consumer/readme_example.py")
 "${example[@]}" source "$checkout/README.md" "$home/example/your_program.cpp"
 "${example[@]}" shows "$checkout/README.md" "$home/example/prints"
 for way in subdirectory fetchcontent find-package; do
