@@ -202,6 +202,13 @@ inside() {
   *) fail "$matrix: no kind of lane is called $kind" ;;
   esac
 
+  clean_clone "the quick start"
+  # The README's benchmark command, alone in the lane and with the quick
+  # start's set-up alone, as a newcomer runs it: its claims are judged.
+  line benchmark
+  grep -E '^claim [0-9]+ ' "$results/benchmark.log"
+  clean_clone "the README's benchmark command"
+
   # CI's own tools: the compilers and generators of its trees, Debian's
   # packaging and testbed tools (Debian 13's sbuild, 0.89, brings up its build
   # namespace's loopback with iproute2's ip). Unshare testbeds map root's ids.
@@ -210,11 +217,6 @@ inside() {
     autopkgtest mmdebstrap uidmap arch-test reprotest disorderfs faketime diffoscope-minimal \
     piuparts sbuild iproute2 ca-certificates git >"$results/ci-tools.log" 2>&1 ||
     { tail -n 50 "$results/ci-tools.log"; fail "CI's tools do not install"; }
-  clean_clone "the quick start"
-  # The README's benchmark command, alone in the lane: its claims are judged.
-  line benchmark
-  grep -E '^claim [0-9]+ ' "$results/benchmark.log"
-  clean_clone "the README's benchmark command"
   for ids in /etc/subuid /etc/subgid; do
     grep -q '^root:' "$ids" 2>/dev/null || echo root:1000000000:65536 >>"$ids"
   done
