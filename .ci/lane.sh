@@ -206,7 +206,8 @@ inside() {
   # The README's benchmark command, alone in the lane and with the quick
   # start's set-up alone, as a newcomer runs it: its claims are judged.
   line benchmark
-  grep -E '^claim [0-9]+ ' "$results/benchmark.log"
+  grep -E '^claim [0-9]+ ' "$results/benchmark.log" ||
+    fail "the README's benchmark command judged no claim: its last line is not bench/checks.py claims"
   clean_clone "the README's benchmark command"
 
   # CI's own tools: the compilers and generators of its trees, Debian's
