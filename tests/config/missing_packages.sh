@@ -44,6 +44,9 @@ case_of() {
 case_of exactly "libgtest-dev libgmock-dev"
 case_of exactly clang -DCMAKE_CXX_COMPILER=clang++ "${nothing_found[0]}"
 case_of exactly clang-tidy "-DCMAKE_CXX_CLANG_TIDY=clang-tidy;--quiet" "${nothing_found[0]}"
+# Every word of a cross build's emulator command, as the MinGW-w64 toolchain
+# file gives it.
+case_of "at least" "util-linux wine" "-DCMAKE_CROSSCOMPILING_EMULATOR=setarch;-R;wine" "${nothing_found[0]}"
 # With nothing found: the packages of every program looked up by name and
 # every CMake package the tests, the benchmark and developer mode require,
 # as the requirements file lists them.
