@@ -49,10 +49,11 @@ public:
 
   // Writes every key in ascending order to `out`, each followed by one space,
   // with no line break and no flush; an empty queue writes nothing. Works on a
-  // copy of the keys made before the first write, so O(n) time and memory. If
-  // the copy cannot be made, throws std::bad_alloc having written nothing. If
-  // the stream throws, the exception propagates. Either way the queue is left
-  // unchanged. Output errors are otherwise left in `out`'s state.
+  // copy of the keys made before the first write, so O(n) time and memory for
+  // the n keys held. If the copy cannot be made, throws std::bad_alloc having
+  // written nothing. If the stream throws, the exception propagates. Either
+  // way the queue is left unchanged. Output errors are otherwise left in
+  // `out`'s state.
   //
   // Each key is inserted with `out << key`, so in the stream's current format:
   // a caller's std::hex, std::showpos or std::uppercase shows in every key,
