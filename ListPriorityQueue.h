@@ -37,9 +37,10 @@ public:
 
   // Returns the smallest key; of several equal ones, the first inserted. O(1).
   // On an empty queue, throws std::out_of_range, in every build type.
-  // Compiled with exceptions off (-fno-exceptions), it writes that exception's
-  // message as one line to standard error and ends the program by std::abort
-  // instead.
+  // Where ListPriorityQueue.cpp itself is compiled with exceptions off
+  // (-fno-exceptions), it writes that exception's message as one line to
+  // standard error and ends the program by std::abort instead; a caller's own
+  // flags do not change a library built with exceptions.
   const int& min() const;
 
   // Removes the key that min() names and releases its node. O(1).

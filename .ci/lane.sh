@@ -154,6 +154,8 @@ oldest_cmake() {
 windows() {
   local golden=$scratch/transcript.crlf prints=$scratch/prints.crlf prefix="$scratch/installed prefix" way
   export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine as the toolchain file runs the checks: address-space randomization off.
+  wine() { setarch -R wine "$@"; }
   # Windows' text-mode output ends each line with \r\n.
   sed -z 's/\n/\r\n/g' "$checkout/tests/transcript.golden" >"$golden"
   sed -z 's/\n/\r\n/g' "$HOME/example/prints" >"$prints"
