@@ -6,9 +6,9 @@
 # Usage: plain_configure.sh CMAKE SOURCE BUILD CXX MAKE_PROGRAM GENERATOR GOLDEN
 set -u
 cmake=$1 source=$2 build=$3 cxx=$4 make_program=$5 generator=$6 golden=$7
-# --fresh drops the cache only: an earlier run's tests/ would remain.
+# A new tree: an earlier run's cache or tests/ would pass for this one's.
 rm -rf "$build"
-"$cmake" -S "$source" -B "$build" --fresh -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+"$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_MAKE_PROGRAM="$make_program" >/dev/null ||
   { echo "a plain configure failed: the tests and the developer checks must be off by default" >&2; exit 1; }
 "$cmake" --build "$build" --config Debug -j 8 >/dev/null ||

@@ -63,9 +63,14 @@ def cmakelists(readme, way, path):
         f.write(whole)
 
 
+def shown(readme):
+    """The text the README says the example prints."""
+    return markdown_parts.block(readme, SECTION, "text")
+
+
 def shows(readme, path):
     with open(path, "w", encoding="utf-8") as f:
-        f.write(markdown_parts.block(readme, SECTION, "text"))
+        f.write(shown(readme))
 
 
 def run(program):
@@ -82,11 +87,11 @@ def runs(readme, program):
 
 
 def prints(readme, program):
-    shown = markdown_parts.block(readme, SECTION, "text")
+    text = shown(readme)
     printed = run(program)
-    if printed != shown:
+    if printed != text:
         sys.exit(f"{program}, the README's example, does not print what {readme} shows:\n"
-                 + "".join(difflib.unified_diff(shown.splitlines(True), printed.splitlines(True),
+                 + "".join(difflib.unified_diff(text.splitlines(True), printed.splitlines(True),
                                                 "shown", "printed")))
 
 
