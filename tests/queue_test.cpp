@@ -310,6 +310,40 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(test.param.name);
     });
 
+// Assigning a queue to itself keeps every key, whether it is named directly
+// or through a reference, as a copy assignment that first lets go of the
+// target's keys would lose them.
+class SelfAssignment : public ::testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(SelfAssignment, KeepsEveryKey) {
+  ListPriorityQueue queue;
+  for (const int key : GetParam()) {
+    queue.insert(key);
+  }
+  const std::string listing = printed(queue);
+
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wself-assign-overloaded"
+#endif
+  queue = queue;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+  EXPECT_EQ(printed(queue), listing) << "queue = queue";
+  EXPECT_EQ(queue.size(), GetParam().size());
+
+  const ListPriorityQueue& alias = queue;
+  queue = alias;
+  EXPECT_EQ(printed(queue), listing) << "queue = alias";
+  EXPECT_EQ(queue.size(), GetParam().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SelfAssignment,
+                         ::testing::Values(std::vector<int>{},
+                                           std::vector<int>{5},
+                                           std::vector<int>{2, 1, 7, 1}));
+
 // Moving steals the list: the moved-to queue holds the very nodes the
 // moved-from one held, so min() names the same stored key at the same address
 // and every key stays in order. Assignment first lets go of the target's own

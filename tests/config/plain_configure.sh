@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
 # A plain configure at the top level, no preset and no option: it looks for
 # nothing beyond the compiler and its tools (no GoogleTest, no Google
-# Benchmark, no tool of the requirements list), registers no check, builds
-# the program and the library, and the program writes the golden transcript.
+# Benchmark, no tool of the requirements list), registers no check and says
+# how to turn the tests on, builds a Release program and library unless told
+# another build type, and the program writes the golden transcript.
 # Usage: plain_configure.sh CMAKE SOURCE BUILD CXX MAKE_PROGRAM GENERATOR GOLDEN
 set -u
 cmake=$1 source=$2 build=$3 cxx=$4 make_program=$5 generator=$6 golden=$7
 # A new tree: an earlier run's cache or tests/ would pass for this one's.
 rm -rf "$build"
-"$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_MAKE_PROGRAM="$make_program" >/dev/null ||
+configured=$("$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_MAKE_PROGRAM="$make_program") ||
   { echo "a plain configure failed: the tests and the developer checks must be off by default" >&2; exit 1; }
-"$cmake" --build "$build" --config Debug -j 8 >/dev/null ||
+"$cmake" --build "$build" -j 8 >/dev/null ||
   { echo "a plain configure's build failed" >&2; exit 1; }
 status=0
+grep -qx -- '-- ListPriorityQueue: no tests in this tree; configure with -DLISTPRIORITYQUEUE_BUILD_TESTS=ON .*' \
+  <<<"$configured" || { echo "a plain configure does not say how to turn the tests on" >&2; status=1; }
+# shellcheck source=tests/cmake_cache.sh
+. "$(dirname "$0")/../cmake_cache.sh"
+# Release where the user names no build type; a multi-configuration
+# generator takes the build type at build time instead.
+built_as=$(cache_entry "$build" CMAKE_BUILD_TYPE) || built_as=
+case $generator in
+*Multi-Config*) wanted= ;;
+*) wanted=Release ;;
+esac
+[ "$built_as" = "$wanted" ] ||
+  { echo "a plain configure with $generator has the build type '$built_as', not '$wanted'" >&2; status=1; }
+if [ -n "$wanted" ]; then
+  "$cmake" -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
+    "$cmake" -S "$source" -B "$build" >/dev/null ||
+    { echo "a plain configure does not configure again" >&2; exit 1; }
+  built_as=$(cache_entry "$build" CMAKE_BUILD_TYPE) || built_as=
+  [ "$built_as" = Debug ] ||
+    { echo "a plain configure told -DCMAKE_BUILD_TYPE=Debug has the build type '$built_as' once configured again" >&2; status=1; }
+fi
 looked_for=$(grep -E '^(LISTPRIORITYQUEUE_TOOL_[^:]*|GTest_DIR|benchmark_DIR):' "$build/CMakeCache.txt")
 if [ -n "$looked_for" ]; then
   echo "a plain configure looked for what only the tests and developer mode need:" >&2
