@@ -29,9 +29,10 @@ esac
 [ "$built_as" = "$wanted" ] ||
   { echo "a plain configure with $generator has the build type '$built_as', not '$wanted'" >&2; status=1; }
 if [ -n "$wanted" ]; then
-  "$cmake" -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
-    "$cmake" -S "$source" -B "$build" >/dev/null ||
-    { echo "a plain configure does not configure again" >&2; exit 1; }
+  if ! { "$cmake" -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Debug && "$cmake" -S "$source" -B "$build"; } >/dev/null; then
+    echo "a plain configure does not configure again" >&2
+    exit 1
+  fi
   built_as=$(cache_entry "$build" CMAKE_BUILD_TYPE) || built_as=
   [ "$built_as" = Debug ] ||
     { echo "a plain configure told -DCMAKE_BUILD_TYPE=Debug has the build type '$built_as' once configured again" >&2; status=1; }

@@ -6,12 +6,15 @@
 # Usage: readme_example_test.sh WAY README SCRATCH ARGUMENT...
 #   subdirectory SOURCE GENERATOR CONFIG CXX
 #       the whole CMakeLists.txt, SOURCE linked as a checkout beside the
-#       project, built in configuration CONFIG
+#       project, built by the README's sh line with CMake's default generator
+#       and build type
 #   fetchcontent SOURCE GENERATOR CONFIG CXX
-#       the same, with the FetchContent block instead of add_subdirectory
+#       the same, with the FetchContent block instead of add_subdirectory,
+#       built in configuration CONFIG
 #   find-package PREFIX GENERATOR CONFIG CXX
 #       the same, with the find_package block instead, the queue installed
-#       to PREFIX
+#       to PREFIX, built by the README's sh line for the ~/.local install
+#       with PREFIX as ~/.local
 #   pkg-config [PREFIX BUILD]
 #       the sh line with pkg-config, for the queue BUILD installed to PREFIX
 #       or, with neither, for the system's; without pkg-config the line stops
@@ -60,12 +63,22 @@ cmake_project() { # WAY GENERATOR CONFIG CXX CMAKE-OPTION...
   [ -e "$program" ] || program=$project/build/your_program
 }
 
-# Runs the README's sh line that holds TEXT in the project.
-sh_line() { # TEXT
+# Runs the README's sh line that holds TEXT in the project, with the
+# ENVIRONMENT given.
+sh_line() { # TEXT [ENVIRONMENT...]
   local line
   line=$(block sh "$1")
-  (cd "$project" && bash -euo pipefail -c "$line") || return
+  (cd "$project" && env "${@:2}" bash -euo pipefail -c "$line") || return
   program=$project/your_program
+}
+
+# Runs the README's cmake line that holds TEXT in the project, with the
+# project's CMakeLists.txt for WAY, the compiler CXX and the warnings, and
+# CMake's default generator, for which the line names the program's path.
+cmake_line() { # WAY CXX TEXT [ENVIRONMENT...]
+  /usr/bin/python3 "$tests/consumer/readme_example.py" cmakelists "$readme" "$1" "$project/CMakeLists.txt"
+  sh_line "$3" -u CMAKE_GENERATOR -u CMAKE_BUILD_TYPE "CXX=$2" "CXXFLAGS=$warnings" "${@:4}"
+  program=$project/build/your_program
 }
 
 # A checkout beside the project: a link to the sources from the scratch tree
@@ -79,7 +92,7 @@ beside() { # SOURCE
 case $way in
 subdirectory)
   beside "$1"
-  cmake_project subdirectory "$2" "$3" "$4"
+  cmake_line subdirectory "$4" "cmake -S . -B build && cmake --build build"
   [ -d "$project/build/ListPriorityQueue" ] ||
     fail "the subdirectory way did not build the queue by add_subdirectory (readme_example.py cmakelists)"
   ;;
@@ -92,7 +105,11 @@ fetchcontent)
     fail "the fetchcontent way did not build the queue by FetchContent (readme_example.py cmakelists)"
   ;;
 find-package)
-  cmake_project find-package "$2" "$3" "$4" "-DCMAKE_PREFIX_PATH=$1"
+  # A home whose ~/.local is the prefix the queue was installed to.
+  mkdir "$scratch/home"
+  ln -s "$1" "$scratch/home/.local"
+  # shellcheck disable=SC2016 # the README's text, which names $HOME itself
+  cmake_line find-package "$4" 'DCMAKE_PREFIX_PATH="$HOME/.local"' "HOME=$scratch/home"
   ;;
 pkg-config)
   if [ $# -gt 0 ]; then
