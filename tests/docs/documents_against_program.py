@@ -9,11 +9,28 @@
                                line breaks is the golden's, one CR per newline
                                added
   manual PAGE GOLDEN           the manual page's OUTPUT section describes
-                               every line of the golden
+                               every line of the golden, and DESCRIPTION
+                               the keys its headings name
+  flushes PAGE GOLDEN LAUNCHER PROGRAM
+                               the manual page says each line is flushed as
+                               it ends, and PROGRAM, run by LAUNCHER
+                               (write_faults), writes the golden one line at
+                               a time
   exit-status PAGE PROGRAM     the manual page's EXIT STATUS section lists
                                0 and the status PROGRAM exits with when its
                                writes fail (standard output /dev/full),
-                               quoting the line it then writes to stderr
+                               quoting the line it then writes to stderr,
+                               and every other status it names is that one
+  signals PAGE PROGRAM         the signals EXIT STATUS names end PROGRAM as
+                               it says: a pipe whose reader has gone, a file
+                               at its size limit; with that signal ignored, a
+                               failed write naming the cause it quotes
+  out-of-memory PAGE PROGRAM   where memory runs out, PROGRAM ends by the
+                               signal EXIT STATUS names, the lines before it
+                               written: run with its address space limited
+                               to just below what a whole run takes
+  write-status README PAGE     the status README gives for a write error is
+                               the one the manual page lists
   versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
            COMPILER-VERSION CMAKE-VERSION
                                the minimum versions README states are the
@@ -33,8 +50,11 @@
 import json
 import os
 import re
+import resource
+import signal
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
 import ci_matrix  # noqa: E402
@@ -165,6 +185,41 @@ def manual(page, golden):
             fail(f"{page}: transcript line {number + 1} is a second empty line")
     if kinds[-1] == "empty":
         fail(f"{page}: the transcript ends with an empty line")
+    described_keys(page, lines)
+
+
+def key_list(words):
+    """The keys of "3, 2 and 1" or "(3,2,1)"."""
+    return [int(key) for key in re.findall(r"-?\d+", words)]
+
+
+def described_keys(page, lines):
+    """DESCRIPTION names the keys of each batch that a heading names."""
+    text = " ".join(manual_section(page, "DESCRIPTION").split())
+    said = re.findall(r"inserts (?:the keys )?(-?\d+(?:, -?\d+)*(?: and -?\d+)?)", text)
+    headed = [key_list(found) for line in lines for found in re.findall(r"\(([-\d,]+)\)", line)]
+    if [key_list(words) for words in said] != headed:
+        fail(f"{page}: DESCRIPTION inserts {said}; the transcript's headings insert {headed}")
+
+
+def flushes(page, golden, launcher, program):
+    text = " ".join(manual_section(page, "OUTPUT").split())
+    if "Each line is flushed as it ends." not in text:
+        fail(f"{page}: OUTPUT no longer says 'Each line is flushed as it ends.'; "
+             "say when the output is flushed as the program does it")
+    lines = golden_bytes(golden).split(b"\n")
+    expected = [len(line) + 1 for line in lines[:-1]] + ([len(lines[-1])] if lines[-1] else [])
+    with tempfile.TemporaryDirectory() as scratch:
+        log = os.path.join(scratch, "writes")
+        with open(os.devnull, "wb") as sink:
+            run = subprocess.run([launcher, log, "--", program], stdout=sink, check=False)
+        if run.returncode != 0:
+            fail(f"{launcher} {program}: exit status {run.returncode}")
+        with open(log, encoding="utf-8") as f:
+            writes = [int(line.split()[1]) for line in f if line.startswith("1 ")]
+    if writes != expected:
+        fail(f"{program} writes standard output in pieces of {writes} bytes, not one line at a time "
+             f"({expected}), as {page} says")
 
 
 # The compilers' names in the matrix, by CMake's compiler id.
@@ -242,10 +297,92 @@ def exit_status(page, program):
     if listed != [clean.returncode, failing.returncode]:
         fail(f"{page}: EXIT STATUS lists {listed}; the program exits {clean.returncode} "
              f"on success and {failing.returncode} when a write fails")
+    for named in re.findall(r"status (\d+)", text):
+        if int(named) != failing.returncode:
+            fail(f"{page}: EXIT STATUS names the status {named}; the program exits {failing.returncode} "
+                 "when a write fails")
     message = failing.stderr.decode("utf-8").rstrip("\n")
     if f'"{message}"' not in text:
         fail(f"{page}: EXIT STATUS does not quote {message!r}, what the program writes "
              "to standard error when standard output is full")
+
+
+def ended_by(status, name, what):
+    if status != -getattr(signal, name):
+        fail(f"{what}: exit status {status}, not the signal {name}")
+
+
+def signals(page, program):
+    text = " ".join(manual_section(page, "EXIT STATUS").split())
+    named = {}
+    for what, pattern in (("pipe", r"pipe whose reader has gone ends the program by the signal \.BR (\w+)"),
+                          ("file", r"file size limit .*? ends it by the signal \.BR (\w+)")):
+        found = re.search(pattern, text)
+        if not found:
+            fail(f"{page}: EXIT STATUS names no signal for a {what} it cannot write to")
+        named[what] = found.group(1)
+    cause = re.search(r"Where \.B (\w+) is ignored, the write fails instead and the program exits with "
+                      r"status (\d+), naming the cause \.RB \\\(lq \"([^\"]+)\" \\\(rq", text)
+    if not cause or cause.group(1) != named["file"]:
+        fail(f"{page}: EXIT STATUS does not say what a write beyond the size limit does with "
+             f"{named['file']} ignored")
+    reader, writer = os.pipe()
+    os.close(reader)
+    closed = subprocess.run([program], stdout=writer, stderr=subprocess.DEVNULL, check=False)
+    os.close(writer)
+    ended_by(closed.returncode, named["pipe"], f"{program}, writing to a pipe whose reader has gone")
+
+    def limited(ignored):
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN if ignored else signal.SIG_DFL)
+        with tempfile.TemporaryFile() as out:
+            return subprocess.run([program], stdout=out, stderr=subprocess.PIPE, preexec_fn=limit, check=False)
+    ended_by(limited(False).returncode, named["file"], f"{program}, writing beyond the file size limit")
+    ignored = limited(True)
+    said = ignored.stderr.decode("utf-8")
+    if ignored.returncode != int(cause.group(2)) or not said.endswith(f": {cause.group(3)}\n"):
+        fail(f"{program}, writing beyond the file size limit with {named['file']} ignored: exit status "
+             f"{ignored.returncode}, {said!r}; {page} says status {cause.group(2)}, naming {cause.group(3)!r}")
+
+
+def out_of_memory(page, program):
+    text = " ".join(manual_section(page, "EXIT STATUS").split())
+    found = re.search(r"If memory runs out, the program ends abnormally, by the C\+\+ runtime's "
+                      r"termination: on Linux, by the signal \.BR (\w+) ,", text)
+    if not found:
+        fail(f"{page}: EXIT STATUS does not say how the program ends where memory runs out")
+
+    def run(kib):
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
+        return subprocess.run([program], capture_output=True, preexec_fn=limit, check=False)
+    # The largest address space, to the page, in which a run does not
+    # complete: below it the program cannot even start, above it memory
+    # suffices.
+    low, high = 0, 1 << 20
+    if run(high).returncode != 0:
+        fail(f"{program}: does not run in {high} KiB of address space")
+    while high - low > 4:
+        middle = (low + high) // 2
+        low, high = (low, middle) if run(middle).returncode == 0 else (middle, high)
+    short = run(low)
+    what = f"{program} in {low} KiB of address space, {4} KiB short of a whole run"
+    ended_by(short.returncode, found.group(1), what)
+    if not short.stdout:
+        fail(f"{what}: wrote nothing before it ended")
+
+
+def write_status(readme, page):
+    listed = re.findall(r"^\.TP\n\.B (\d+)\nA write to standard output failed", manual_section(page, "EXIT STATUS"), re.M)
+    if len(listed) != 1:
+        fail(f"{page}: EXIT STATUS lists no one status for a failed write")
+    said = re.findall(r"write error \(status (\d+)\)", read(readme))
+    if not said:
+        fail(f"{readme}: gives no 'write error (status N)'")
+    for status in said:
+        if status != listed[0]:
+            fail(f"{readme}: says a write error ends with status {status}; {page} lists {listed[0]}")
 
 
 def labels(hacking, ctest, build, config):
@@ -288,6 +425,10 @@ def main(argv):
         "versions": (versions, 8),
         "links": (lambda *documents: links(documents), None),
         "labels": (labels, 4),
+        "write-status": (write_status, 2),
+        "flushes": (flushes, 4),
+        "signals": (signals, 2),
+        "out-of-memory": (out_of_memory, 2),
         "unattended": (lambda *documents: unattended(documents), None),
     }
     if len(argv) < 2 or argv[1] not in modes:
