@@ -29,6 +29,10 @@
                                signal EXIT STATUS names, the lines before it
                                written: run with its address space limited
                                to just below what a whole run takes
+  components BUILDING INSTALL-SCRIPT
+                               the components BUILDING lists and names in
+                               its install lines are those INSTALL-SCRIPT (a
+                               build's cmake_install.cmake) installs
   write-status README PAGE     the status README gives for a write error is
                                the one the manual page lists
   versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
@@ -373,6 +377,18 @@ def out_of_memory(page, program):
         fail(f"{what}: wrote nothing before it ended")
 
 
+def components(building, script):
+    with open(script, encoding="utf-8") as f:
+        installed = set(re.findall(r'CMAKE_INSTALL_COMPONENT STREQUAL "([^"]+)"', f.read()))
+    listed = set(re.findall(r"^- component `([^`]+)`:", read(building), re.M))
+    if listed != installed:
+        fail(f"{building}: lists the components {sorted(listed)}; the build installs {sorted(installed)}")
+    for body in markdown_parts.blocks(building, "sh"):
+        for named in re.findall(r"--component (\S+)", body):
+            if named not in installed:
+                fail(f"{building}: installs the component {named}; the build has {sorted(installed)}")
+
+
 def write_status(readme, page):
     listed = re.findall(r"^\.TP\n\.B (\d+)\nA write to standard output failed", manual_section(page, "EXIT STATUS"), re.M)
     if len(listed) != 1:
@@ -427,6 +443,7 @@ def main(argv):
         "labels": (labels, 4),
         "write-status": (write_status, 2),
         "flushes": (flushes, 4),
+        "components": (components, 2),
         "signals": (signals, 2),
         "out-of-memory": (out_of_memory, 2),
         "unattended": (lambda *documents: unattended(documents), None),
