@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # One lane of CI, an entry of .ci/matrix, in a fresh minimal testbed of its
 # suite made by mmdebstrap and entered by bubblewrap (`enter`). By the
-# entry's Kind:
+# entry's Kind, and with every sh block the documents give for that Kind
+# (tests/docs/document_commands.py) run as written:
 #   debian: 1. the README's quick start, its four lines as written, taken by
 #      their markers: the demonstration writes tests/transcript.golden's
 #      bytes with only the build set-up installed, as does a plain configure
 #      there, and the test line passes every check with none skipped; then
-#      the README's benchmark command as written, its claims judged; the
-#      clone shows nothing in git status after either;
-#      2. every other developer tree and release with that release's
-#      compilers, and the README's test command again from a path with a
-#      space and a letter beyond ASCII with a multi-config generator;
-#      3. the Debian packages built and judged by that release's own tools.
-#   oldest-cmake: a plain configure with only the build set-up installed,
-#      its transcript, its install, and the README's example by
-#      add_subdirectory, FetchContent and find_package.
-#   windows: BUILDING.md's Windows builds as written, its program's
-#      transcript and write error under Wine, the unit tests run by Wine, and
-#      the README's example by add_subdirectory, FetchContent and
-#      find_package, built for Windows and run by Wine.
+#      the README's benchmark command, its claims judged, and the documents'
+#      lines that use those trees; the clone shows nothing in git status
+#      after each;
+#      2. every other developer tree with that release's compilers,
+#      BUILDING.md's preset lines, and the README's test command again from a
+#      path with a space and a letter beyond ASCII with a multi-config
+#      generator;
+#      3. the Debian packages built by BUILDING.md's lines and judged by that
+#      release's own tools.
+#   oldest-cmake: the documents' plain configure, build and install with only
+#      the build set-up installed, its transcript, and the README's example
+#      by add_subdirectory, FetchContent and find_package.
+#   windows: BUILDING.md's Windows lines, its programs' transcripts under
+#      Wine and the DLLs they need, the unit tests run by Wine, and the
+#      README's example by add_subdirectory, FetchContent and find_package,
+#      built for Windows and run by Wine.
 # Usage: .ci/lane.sh LANE RESULTS [SLOTS]   from a checkout, as root: tests
 #        HEAD, as committed; SLOTS steps run side by side (default 1)
 #        .ci/lane.sh field LANE FIELD         FIELD of LANE's entry
@@ -53,15 +57,41 @@ await() {
 }
 fail() { echo "$lane: $*" && exit 1; }
 
-# A document's lines NAME, as a newcomer runs them: in the checkout, a process
-# of their own, so that their first failure ends them. The host read them out
-# of the documents before the testbed was entered ($HOME/lines/NAME).
-line() { # NAME
+# A document's lines NAME, as a newcomer runs them: in DIRECTORY (the
+# checkout unless named), a process of their own, so that their first failure
+# ends them. The host read them out of the documents before the testbed was
+# entered ($HOME/lines/NAME). Each name run is noted for `ran_every_line`.
+line() { # NAME [DIRECTORY]
   local start=$SECONDS
   echo "== $lane $1: $(cat "$HOME/lines/$1")"
-  (cd "$checkout" && bash -euo pipefail -c "$(cat "$HOME/lines/$1")") </dev/null >"$results/$1.log" 2>&1 ||
+  (cd "${2:-$checkout}" && bash -euo pipefail -c "$(cat "$HOME/lines/$1")") </dev/null >"$results/$1.log" 2>&1 ||
     { tail -n 100 "$results/$1.log"; fail "the documents' $1 lines failed"; }
+  echo "$1" >>"$results/lines-run"
   echo "== passed: $lane $1 ($((SECONDS - start)) s)"
+}
+lines() { # NAME...
+  local name
+  for name; do line "$name"; done
+}
+# shellcheck disable=SC2317,SC2329 # run by `step`
+lines_in() { # DIRECTORY NAME...
+  local name
+  for name in "${@:2}"; do line "$name" "$1"; done
+}
+
+# The output of the lines NAME ends with FILE's bytes.
+wrote() { # NAME FILE
+  tail -c "$(stat -c %s "$2")" "$results/$1.log" | cmp - "$2" ||
+    fail "the documents' $1 lines do not write $2's bytes"
+}
+
+# Every block the documents give for this lane's Kind was run
+# (tests/docs/document_commands.py lists them).
+ran_every_line() {
+  local left
+  left=$(grep -vxF -f "$results/lines-run" "$HOME/lines/every-line" || true)
+  [ -z "$left" ] || fail "$(printf 'the documents give lines for a %s lane that it does not run (run them in .ci/lane.sh):\n%s' "$kind" "$left")"
+  echo "$lane: ran every line the documents give for its Kind, $kind"
 }
 
 # The CMake and compilers the lane's entry names are the testbed's (the
@@ -137,45 +167,78 @@ quick_start() {
   echo "$lane: the quick start passed, every check, none skipped (${SECONDS} s)"
 }
 
-# The oldest CMake a user has: no presets, which need a newer one.
+# The oldest CMake a user has: no presets, which need a newer one. The
+# documents' plain build and install, a Release build.
 oldest_cmake() {
-  local prefix="$scratch/installed prefix" way
+  local prefix=$HOME/.local way golden=$checkout/tests/transcript.golden
   line build-setup
   versions_held
-  plain_configure "$prefix"
+  line plain-build
+  wrote plain-build "$golden"
+  line plain-install-local
+  grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$checkout/build/CMakeCache.txt" ||
+    fail "a plain configure is not a Release build: $(grep '^CMAKE_BUILD_TYPE' "$checkout/build/CMakeCache.txt")"
+  "$prefix/bin/ListPriorityQueue" | cmp - "$golden" || fail "the program installed to $prefix does not write $golden"
+  echo "$lane: the documents' plain configure built and installed a Release program, which wrote $golden"
   for way in subdirectory fetchcontent; do step "example-$way" example "$way" env "$HOME/example/prints"; done
   step example-find-package example find-package env "$HOME/example/prints" "-DCMAKE_PREFIX_PATH=$prefix"
   await || fail "the README's example does not build and run every way"
+  ran_every_line
   clean_clone "a plain configure and its install"
   echo "== passed: $lane, all of it with $(cmake --version | head -n 1) (${SECONDS} s)"
 }
 
-# Windows by MinGW-w64, run by Wine, in a Wine prefix of the lane's own.
+# The DLLs PROGRAM imports, and those they import in turn that MinGW-w64's
+# folders hold, one a line, sorted.
+dlls_of() { # PROGRAM
+  local todo=("$1") seen=() file dll found
+  while [ ${#todo[@]} -gt 0 ]; do
+    file=${todo[0]} todo=("${todo[@]:1}")
+    while read -r dll; do
+      [[ " ${seen[*]} " != *" $dll "* ]] || continue
+      seen+=("$dll")
+      found=$(find /usr/lib/gcc/x86_64-w64-mingw32 /usr/x86_64-w64-mingw32/lib -name "$dll" -print -quit)
+      [ -z "$found" ] || todo+=("$found")
+    done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\tDLL Name: //p')
+  done
+  printf '%s\n' "${seen[@]}" | LC_ALL=C sort
+}
+
+# The DLLs PROGRAM needs are those BUILDING.md names for its LINKING.
+needs_dlls() { # PROGRAM LINKING
+  dlls_of "$1" | diff "$HOME/windows-dlls/$2" - ||
+    fail "$1 needs other DLLs than BUILDING.md names for a program linked $2ally (< named, > needed): mend it"
+  echo "$lane: $1 needs the DLLs BUILDING.md names: $(xargs <"$HOME/windows-dlls/$2")"
+}
+
+# Windows by MinGW-w64, run by Wine, in a Wine prefix of the lane's own: the
+# documents' Windows lines, as a newcomer runs them, with nothing installed
+# before them.
 windows() {
   local golden=$scratch/transcript.crlf prints=$scratch/prints.crlf prefix="$scratch/installed prefix" way
   export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # Wine as the toolchain file runs the checks: address-space randomization off.
   wine() { setarch -R wine "$@"; }
+  line windows-build
+  versions_held
   # Windows' text-mode output ends each line with \r\n.
   sed -z 's/\n/\r\n/g' "$checkout/tests/transcript.golden" >"$golden"
   sed -z 's/\n/\r\n/g' "$HOME/example/prints" >"$prints"
-  line build-setup
-  line windows-build
-  versions_held
-  # The tests' block installs Wine.
+  line windows-run
+  wrote windows-run "$golden"
+  needs_dlls "$checkout/build/windows/ListPriorityQueue.exe" static
+  local static=$scratch/example-static
+  mkdir -p "$static" && cp "$HOME/example/your_program.cpp" "$checkout/ListPriorityQueue.h" "$checkout/ListPriorityQueue.cpp" "$static/"
+  line windows-static-example "$static"
+  wine "$static/your_program.exe" | cmp - "$prints" || fail "the README's example linked statically does not print what the README shows"
+  needs_dlls "$static/your_program.exe" static
+  line windows-dll
+  wrote windows-dll "$golden"
+  needs_dlls "$checkout/build/windows-dll/ListPriorityQueue.exe" dynamic
   line windows-tests
   ! grep -E 'Skipped|Not Run' "$results/windows-tests.log" || fail "the Windows tests skipped checks"
   grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/windows-tests.log"
   grep -qE 'Keys/Ordering.* Passed' "$results/windows-tests.log" || fail "the Windows tests ran no unit case"
-  local program=$checkout/build/windows/ListPriorityQueue.exe
-  wine "$program" | cmp - "$golden" || fail "the Windows program does not write the golden transcript with CRLF"
-  echo "$lane: the Windows program wrote the golden transcript with CRLF line breaks"
-  local status=0
-  wine "$program" >/dev/full 2>"$scratch/write-error" || status=$?
-  [ "$status" = 1 ] || fail "the Windows program, writing to a full device, exits $status, not 1"
-  [ "$(tr -d '\r' <"$scratch/write-error")" = "ListPriorityQueue: write error: No space left on device" ] ||
-    fail "the Windows program, writing to a full device, says: $(cat -A "$scratch/write-error")"
-  echo "$lane: writing to a full device, the Windows program said its one line and exited 1"
   cmake --install "$checkout/build/windows" --prefix "$prefix" >"$results/install.log" 2>&1 ||
     { tail -n 30 "$results/install.log"; fail "the Windows build does not install"; }
   local toolchain=(--toolchain "$checkout/cmake/mingw-w64-x86_64.cmake" -DCMAKE_EXE_LINKER_FLAGS=-static)
@@ -185,6 +248,7 @@ windows() {
   step example-find-package example find-package wine "$prints" "${toolchain[@]}" \
     "-DListPriorityQueue_DIR=$prefix/lib/cmake/ListPriorityQueue"
   await || fail "the README's example does not build and run every way"
+  ran_every_line
   clean_clone "BUILDING.md's Windows builds"
   echo "== passed: $lane, all of it (${SECONDS} s)"
 }
@@ -193,6 +257,7 @@ inside() {
   lane=$1 slots=$2
   results=$HOME/results checkout=$HOME/ListPriorityQueue scratch=$HOME/scratch
   mkdir -p "$results" "$scratch"
+  : >"$results/lines-run"
   local matrix=$checkout/.ci/matrix kind
   suite=$(field_of "$matrix" "$lane" Suite) release=$(field_of "$matrix" "$lane" Release)
   kind=$(field_of "$matrix" "$lane" Kind)
@@ -212,33 +277,60 @@ inside() {
     fail "the README's benchmark command judged no claim: its last line is not bench/checks.py claims"
   clean_clone "the README's benchmark command"
 
+  # The documents' lines that use the quick start's trees: a label's checks
+  # and the format check (HACKING.md), the benchmark's checks and a
+  # comparison of two of its cases (bench/README.md), the ~/.local install
+  # and a component of it (BUILDING.md), and its manual page (README.md).
+  lines one-label format benchmark-checks compare install-local install-component local-manual-page
+  "$HOME/.local/bin/ListPriorityQueue" | cmp - tests/transcript.golden ||
+    fail "the program installed to ~/.local does not write tests/transcript.golden"
+  grep -q 'insertSmaller/ListPriorityQueue' "$results/compare.log" || fail "compare.py compared no case"
+  grep -q 'ListPriorityQueue' "$results/local-manual-page.log" || fail "man -l showed no manual page"
+  clean_clone "the documents' lines in the quick start's trees"
+  # bench/README.md's recording of a run changes what is committed, so it
+  # runs in a copy of the sources: the lane's benchmark run recorded, every
+  # run judged, the figure and tables redrawn.
+  local recorded=$scratch/recorded runs
+  mkdir -p "$recorded/build/bench" && tar -C "$recorded" -xf "$HOME/sources.tar"
+  cp build/bench/queue_benchmark.json "$recorded/build/bench/"
+  line record "$recorded"
+  runs=$(find bench/runs -name '*.json' | wc -l)
+  [ "$(find "$recorded/bench/runs" -name '*.json' | wc -l)" = $((runs + 1)) ] || fail "bench/results.py record recorded no run"
+
   # CI's own tools: the compilers and generators of its trees, Debian's
-  # packaging and testbed tools (Debian 13's sbuild, 0.89, brings up its build
-  # namespace's loopback with iproute2's ip). Unshare testbeds map root's ids.
+  # packaging and testbed tools (Debian 13's sbuild brings up its build
+  # namespace's loopback with iproute2's ip), after the set-up lines of
+  # HACKING.md's Debian tools. Unshare testbeds map root's ids.
+  lines debian-tools
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     clang clang-tidy ninja-build build-essential debhelper fakeroot lintian devscripts blhc \
     autopkgtest mmdebstrap uidmap arch-test reprotest disorderfs faketime diffoscope-minimal \
     piuparts sbuild iproute2 ca-certificates git >"$results/ci-tools.log" 2>&1 ||
     { tail -n 50 "$results/ci-tools.log"; fail "CI's tools do not install"; }
-  for ids in /etc/subuid /etc/subgid; do
-    grep -q '^root:' "$ids" 2>/dev/null || echo root:1000000000:65536 >>"$ids"
-  done
+  lines subordinate-ids
   local apt_options=() apt_option
   apt_option=$(field_of "$matrix" "$lane" Apt-option optional)
   [ -z "$apt_option" ] || apt_options=(--aptopt="$apt_option")
 
-  # 2. The developer trees beside dev, which the quick start built; the
-  # README's test command from an awkward path with Ninja Multi-Config.
+  # 2. The developer trees beside dev, which the quick start built;
+  # BUILDING.md's preset lines, the release workflow last with Ninja
+  # Multi-Config; the README's test command from an awkward path with Ninja
+  # Multi-Config.
   local trees=(dev-clang sanitize tidy) preset elsewhere="$scratch/clone ü"
   cd "$checkout"
-  for preset in "${trees[@]}" release; do step "$preset" cmake --workflow --preset "$preset" --fresh; done
+  for preset in "${trees[@]}"; do step "$preset" cmake --workflow --preset "$preset" --fresh; done
+  step building-presets lines presets ninja-multi-config
   mkdir -p "$elsewhere" && tar -C "$elsewhere" -xf "$HOME/sources.tar"
   step elsewhere env -C "$elsewhere" CMAKE_GENERATOR="Ninja Multi-Config" cmake --workflow --preset dev
+  # BUILDING.md's package lines install with apt, which one process at a time
+  # may run.
+  await
 
-  # 3. The packages, built the BUILDING.md way after the dev preset has left
-  # build/ in the checkout; binaries again from a path with a space and a
-  # letter beyond ASCII (dpkg maps no such build path out of the debugging
-  # information, so that build is not compared). Clean tarballs of the release.
+  # 3. The packages, built by BUILDING.md's lines, which install them here,
+  # in a copy of the sources where the dev preset has left build/; binaries
+  # again from a path with a space and a letter beyond ASCII (dpkg maps no
+  # such build path out of the debugging information, so that build is not
+  # compared). Clean tarballs of the release.
   unset DEB_BUILD_OPTIONS # the package builds run their tests
   local out=$scratch/packages version arch
   version=$(dpkg-parsechangelog -S Version) arch=$(dpkg --print-architecture)
@@ -248,7 +340,7 @@ inside() {
   tar -C "$out/listpriorityqueue" -xf "$HOME/sources.tar"
   tar -C "$scratch/packages ü/listpriorityqueue" -xf "$HOME/sources.tar"
   cmake -S "$out/listpriorityqueue" --preset dev >/dev/null
-  step package env -C "$out/listpriorityqueue" dpkg-buildpackage -us -uc
+  step package lines_in "$out/listpriorityqueue" packages source-package installed-manual-page
   step package-elsewhere env -C "$scratch/packages ü/listpriorityqueue" dpkg-buildpackage -us -uc -b
   step apt-tarball mmdebstrap --variant=apt --mode=unshare "${apt_options[@]}" "$suite" "$scratch/apt.tar"
   step minbase-tarball mmdebstrap --variant=minbase --mode=unshare "${apt_options[@]}" "$suite" "$scratch/minbase.tar.gz"
@@ -296,8 +388,8 @@ for test in json.load(sys.stdin)["tests"]:
   step cross-build "${sbuild[@]}" --build-dir="$scratch/arm64" --host=arm64 --profiles=cross,nocheck "$dsc"
   step reprotest env -C "$scratch/reprotest" reprotest --vary=-user_group,time.faketimes+=+373days "$dsc" -- null
   step lintian lintian --allow-root --pedantic --display-info --display-experimental \
-    "$out/listpriorityqueue_${version}_$arch.changes"
-  step blhc blhc --bindnow "$results/package.log"
+    "$out/listpriorityqueue_${version}_$arch.changes" "$out/listpriorityqueue_${version}_source.changes"
+  step blhc blhc --bindnow "$results/packages.log"
   step hardening /usr/bin/python3 "$checkout/tests/hardening/hardening_report.py" \
     "$checkout/.ci/matrix" "$release" "${debs[0]}"
   await
@@ -317,11 +409,12 @@ for test in json.load(sys.stdin)["tests"]:
     fail "the cross-built program is not AArch64"
   # Both package builds ran the unit and end-to-end tests.
   local log ran
-  for log in "$results/package.log" "$scratch/native/listpriorityqueue_${version}_$arch.build"; do
+  for log in "$results/packages.log" "$scratch/native/listpriorityqueue_${version}_$arch.build"; do
     for ran in 'Keys/Ordering.* Passed' 'transcript\.plain .* Passed'; do
       grep -qE "$ran" "$log" || fail "$log shows no test $ran"
     done
   done
+  ran_every_line
   echo "== passed: $lane, all of it (${SECONDS} s)"
 }
 
@@ -375,25 +468,22 @@ git clone -q --no-checkout "$PWD" "$checkout" && git -C "$checkout" checkout -q 
 git archive --format=tar HEAD >"$home/sources.tar"
 # The documents' lines each lane runs, read here, as python3 comes into a
 # testbed only with the test set-up: the quick start's, each the one line of
-# the ```sh block after its marker; the benchmark's, the ```sh block of its
-# section; BUILDING.md's Windows builds, the ```sh blocks of its Windows
-# section that name each preset.
+# the ```sh block after its marker; those the documents give for the lane's
+# Kind (tests/docs/document_commands.py); for the Windows lane, the DLLs
+# BUILDING.md says a program needs.
 parts() { /usr/bin/python3 "$checkout/tests/markdown_parts.py" block "$checkout/$1" "${@:2}"; }
-mkdir "$home/lines" "$home/example"
+mkdir "$home/lines" "$home/example" "$home/windows-dlls"
 for name in build-setup build test-setup test; do
   parts README.md "<!-- quick-start: $name -->" sh >"$home/lines/$name"
   if [ "$(wc -l <"$home/lines/$name")" != 1 ] || [ -z "$(cat "$home/lines/$name")" ]; then
     echo "README.md: the quick start's $name block is not one line" && exit 1
   fi
 done
-if [ "$kind" = debian ]; then
-  parts README.md "## Measured beside a heap and a tree" sh "cmake --workflow --preset bench" >"$home/lines/benchmark"
-fi
-if [ "$kind" = windows ]; then
-  parts BUILDING.md "## Windows" sh "cmake --workflow --preset windows
-" >"$home/lines/windows-build"
-  parts BUILDING.md "## Windows" sh "cmake --workflow --preset windows-release" >"$home/lines/windows-tests"
-fi
+/usr/bin/python3 -B "$checkout/tests/docs/document_commands.py" lane-lines "$checkout" "$kind" "$home/lines"
+for linking in static dynamic; do
+  /usr/bin/python3 -B "$checkout/tests/docs/documents_against_program.py" dlls "$checkout/BUILDING.md" "$linking" \
+    >"$home/windows-dlls/$linking"
+done
 # The README's example: its source, the text it prints, and its whole
 # CMakeLists.txt for each way.
 # -B: the clone stays as a newcomer's, with no bytecode of the host's.

@@ -33,6 +33,10 @@
                                the components BUILDING lists and names in
                                its install lines are those INSTALL-SCRIPT (a
                                build's cmake_install.cmake) installs
+  dlls BUILDING LINKING        prints the DLLs BUILDING says a Windows program
+                               linked LINKING (static or dynamic) needs, one
+                               a line, sorted, for CI's Windows lane to
+                               compare with the program's imports
   write-status README PAGE     the status README gives for a write error is
                                the one the manual page lists
   versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
@@ -389,6 +393,25 @@ def components(building, script):
                 fail(f"{building}: installs the component {named}; the build has {sorted(installed)}")
 
 
+# Where BUILDING's Windows section names the DLLs a program needs: Windows'
+# own, which every program needs, and MinGW-w64's, which one linked without
+# -static needs as well.
+WINDOWS_OWN = r"so it needs no DLL but Windows' own: (.*?)\. "
+MINGW_TOO = r"needs MinGW-w64's DLLs as well: (.*?)\. Wine finds them"
+
+
+def dlls(building, linking):
+    section = re.search(r"^## Windows\n(.*?)^## ", read(building), re.S | re.M)
+    text = " ".join(section.group(1).split()) if section else ""
+    named = []
+    for pattern in (WINDOWS_OWN, MINGW_TOO) if linking == "dynamic" else (WINDOWS_OWN,):
+        found = re.search(pattern, text)
+        if not found or linking not in ("static", "dynamic"):
+            fail(f"{building}: its Windows section names no DLLs a program linked {linking}ally needs")
+        named += re.findall(r"`([^`]+\.dll)`", found.group(1))
+    print("\n".join(sorted(named)))
+
+
 def write_status(readme, page):
     listed = re.findall(r"^\.TP\n\.B (\d+)\nA write to standard output failed", manual_section(page, "EXIT STATUS"), re.M)
     if len(listed) != 1:
@@ -443,6 +466,7 @@ def main(argv):
         "labels": (labels, 4),
         "write-status": (write_status, 2),
         "flushes": (flushes, 4),
+        "dlls": (dlls, 2),
         "components": (components, 2),
         "signals": (signals, 2),
         "out-of-memory": (out_of_memory, 2),
