@@ -45,12 +45,13 @@
                                library's, the checks' and the presets', and
                                the compiler and CMake are the ones MATRIX
                                (.ci/matrix) names for RELEASE ("Debian 13")
-  links DOCUMENT...            every relative link names a file, and a
-                               heading of it where it names one
+  links SOURCE                 every relative link of SOURCE's documents
+                               names a file, and a heading of it where it
+                               names one
   labels HACKING CTEST BUILD CONFIG
                                the labels of BUILD's checks are exactly those
                                of HACKING's Labels table
-  unattended DOCUMENT...       every apt-get command of the documents' sh
+  unattended SOURCE            every apt-get command of SOURCE's documents' sh
                                blocks that would ask before going on says
                                -y, so that it runs without a terminal
 """
@@ -67,6 +68,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
 import ci_matrix  # noqa: E402
 import markdown_parts  # noqa: E402
+from document_commands import DOCUMENTS  # noqa: E402
 
 TRANSCRIPT_SECTION = "## The transcript"
 TRAILING_SPACE = "·"
@@ -278,8 +280,12 @@ def slug(heading):
     return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
 
 
-def links(documents):
-    for document in documents:
+def documents_of(source):
+    return [os.path.join(source, name) for name in DOCUMENTS]
+
+
+def links(source):
+    for document in documents_of(source):
         for target in LINK.findall(read(document)):
             if re.match(r"[a-z]+:", target):
                 fail(f"{document}: links to {target}, outside the repository")
@@ -445,8 +451,8 @@ ASKING = {"install", "build-dep", "remove", "purge", "upgrade", "dist-upgrade", 
 ANSWERED = {"-y", "--yes", "--assume-yes"}
 
 
-def unattended(documents):
-    for document in documents:
+def unattended(source):
+    for document in documents_of(source):
         for body in markdown_parts.blocks(document, "sh"):
             for command in re.split(r"&&|\|\||[;|\n]", body.replace("\\\n", " ")):
                 words = command.split()
@@ -462,7 +468,7 @@ def main(argv):
         "manual": (manual, 2),
         "exit-status": (exit_status, 2),
         "versions": (versions, 8),
-        "links": (lambda *documents: links(documents), None),
+        "links": (links, 1),
         "labels": (labels, 4),
         "write-status": (write_status, 2),
         "flushes": (flushes, 4),
@@ -470,7 +476,7 @@ def main(argv):
         "components": (components, 2),
         "signals": (signals, 2),
         "out-of-memory": (out_of_memory, 2),
-        "unattended": (lambda *documents: unattended(documents), None),
+        "unattended": (unattended, 1),
     }
     if len(argv) < 2 or argv[1] not in modes:
         fail(__doc__)
