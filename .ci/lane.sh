@@ -167,18 +167,26 @@ quick_start() {
   echo "$lane: the quick start passed, every check, none skipped (${SECONDS} s)"
 }
 
-# The oldest CMake a user has: no presets, which need a newer one. The
-# documents' plain build and install, a Release build.
+# The oldest CMake a user has: no presets, which need a newer one, and stops
+# at the quick start's preset line with what the README says it does. The
+# documents' plain build and install, a Release build, and an install to a
+# path with a space, which find_package takes.
 oldest_cmake() {
-  local prefix=$HOME/.local way golden=$checkout/tests/transcript.golden
+  local prefix="$scratch/installed prefix" way golden=$checkout/tests/transcript.golden
   line build-setup
   versions_held
+  ! (cd "$checkout" && bash -c "$(cat "$HOME/lines/build")") >"$results/presets.log" 2>&1 ||
+    fail "the quick start's preset line passes with CMake $(cmake --version | head -n 1)"
+  grep -q 'The source directory ".*/default" does not exist' "$results/presets.log" ||
+    fail "the quick start's preset line does not stop as the README says: $(tail -n 3 "$results/presets.log")"
   line plain-build
   wrote plain-build "$golden"
   line plain-install-local
   grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$checkout/build/CMakeCache.txt" ||
     fail "a plain configure is not a Release build: $(grep '^CMAKE_BUILD_TYPE' "$checkout/build/CMakeCache.txt")"
-  "$prefix/bin/ListPriorityQueue" | cmp - "$golden" || fail "the program installed to $prefix does not write $golden"
+  "$HOME/.local/bin/ListPriorityQueue" | cmp - "$golden" || fail "the program installed to ~/.local does not write $golden"
+  cmake --install "$checkout/build" --prefix "$prefix" >"$results/install.log" 2>&1 ||
+    { tail -n 30 "$results/install.log"; fail "the plain build does not install to $prefix"; }
   echo "$lane: the documents' plain configure built and installed a Release program, which wrote $golden"
   for way in subdirectory fetchcontent; do step "example-$way" example "$way" env "$HOME/example/prints"; done
   step example-find-package example find-package env "$HOME/example/prints" "-DCMAKE_PREFIX_PATH=$prefix"
@@ -239,6 +247,12 @@ windows() {
   ! grep -E 'Skipped|Not Run' "$results/windows-tests.log" || fail "the Windows tests skipped checks"
   grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/windows-tests.log"
   grep -qE 'Keys/Ordering.* Passed' "$results/windows-tests.log" || fail "the Windows tests ran no unit case"
+  # The transcript, and the write errors the README and the manual page
+  # state for Windows, are the Windows tree's own checks.
+  local registered
+  registered=$(ctest --test-dir "$checkout/build/windows-release" -N -R '^transcript\.(plain|full-device|closed-pipe)$' |
+    grep -c '^ *Test *#') || true
+  [ "$registered" = 3 ] || fail "the windows-release tree registers $registered of its 3 transcript checks"
   cmake --install "$checkout/build/windows" --prefix "$prefix" >"$results/install.log" 2>&1 ||
     { tail -n 30 "$results/install.log"; fail "the Windows build does not install"; }
   local toolchain=(--toolchain "$checkout/cmake/mingw-w64-x86_64.cmake" -DCMAKE_EXE_LINKER_FLAGS=-static)
@@ -288,11 +302,18 @@ inside() {
   grep -q 'ListPriorityQueue' "$results/local-manual-page.log" || fail "man -l showed no manual page"
   clean_clone "the documents' lines in the quick start's trees"
   # bench/README.md's recording of a run changes what is committed, so it
-  # runs in a copy of the sources: the lane's benchmark run recorded, every
-  # run judged, the figure and tables redrawn.
+  # runs in a copy of the sources: a run recorded, every run judged, the
+  # figure and tables redrawn. The run is the newest committed one, dated
+  # now: the lane's own, taken beside other lanes, may hold a claim with less
+  # than the headroom that recording asks for, as bench/README.md says.
   local recorded=$scratch/recorded runs
   mkdir -p "$recorded/build/bench" && tar -C "$recorded" -xf "$HOME/sources.tar"
-  cp build/bench/queue_benchmark.json "$recorded/build/bench/"
+  /usr/bin/python3 -c 'import datetime, glob, json, sys
+with open(sorted(glob.glob("bench/runs/*.json"))[-1], encoding="utf-8") as f:
+    run = json.load(f)
+run["context"]["date"] = datetime.datetime.now().astimezone().isoformat()
+with open(sys.argv[1], "w", encoding="utf-8") as f:
+    json.dump(run, f, indent=2)' "$recorded/build/bench/queue_benchmark.json"
   line record "$recorded"
   runs=$(find bench/runs -name '*.json' | wc -l)
   [ "$(find "$recorded/bench/runs" -name '*.json' | wc -l)" = $((runs + 1)) ] || fail "bench/results.py record recorded no run"
@@ -307,7 +328,9 @@ inside() {
     autopkgtest mmdebstrap uidmap arch-test reprotest disorderfs faketime diffoscope-minimal \
     piuparts sbuild iproute2 ca-certificates git >"$results/ci-tools.log" 2>&1 ||
     { tail -n 50 "$results/ci-tools.log"; fail "CI's tools do not install"; }
-  lines subordinate-ids
+  lines subordinate-ids hardening-features
+  grep -A2 -x 'Feature: pie' "$results/hardening-features.log" | grep -qx 'Builtin: yes' ||
+    fail "dpkg-buildflags does not say that PIE is built in, as BUILDING.md says"
   local apt_options=() apt_option
   apt_option=$(field_of "$matrix" "$lane" Apt-option optional)
   [ -z "$apt_option" ] || apt_options=(--aptopt="$apt_option")

@@ -1,5 +1,6 @@
 # The program's standard output, run (by EMULATOR when cross-compiled), is
-# GOLDEN with its line breaks LF or CRLF, and nothing goes to standard error.
+# GOLDEN with its line breaks LF or CRLF, and nothing goes to standard error
+# but Wine's own lines (`wine: ...`, at a new prefix's first start).
 # The golden is the one copy: CRLF is derived from it here.
 cmake_minimum_required(VERSION 3.18)
 foreach(variable IN ITEMS PROGRAM GOLDEN LINE_BREAK SCRATCH)
@@ -23,6 +24,8 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} exited with ${status}, expected 0: ${errors}")
 endif()
+string(REGEX REPLACE "(^|\n)wine: [^\n]*" "" errors "${errors}")
+string(REGEX REPLACE "^\n+" "" errors "${errors}")
 if(NOT errors STREQUAL "")
   message(FATAL_ERROR "${PROGRAM} wrote to standard error: ${errors}")
 endif()

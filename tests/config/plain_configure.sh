@@ -37,6 +37,19 @@ if [ -n "$wanted" ]; then
   [ "$built_as" = Debug ] ||
     { echo "a plain configure told -DCMAKE_BUILD_TYPE=Debug has the build type '$built_as' once configured again" >&2; status=1; }
 fi
+# A parent that names no build type keeps none: the default is the top
+# level's alone.
+if [ -n "$wanted" ]; then
+  parent=$build-parent
+  rm -rf "$parent" && mkdir -p "$parent/sources"
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.18)' 'project(Parent LANGUAGES CXX)' \
+    "add_subdirectory(\"$source\" ListPriorityQueue)" >"$parent/sources/CMakeLists.txt"
+  "$cmake" -S "$parent/sources" -B "$parent/build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_MAKE_PROGRAM="$make_program" >/dev/null || { echo "a parent project does not configure" >&2; exit 1; }
+  built_as=$(cache_entry "$parent/build" CMAKE_BUILD_TYPE) || built_as=
+  [ -z "$built_as" ] ||
+    { echo "a parent project that names no build type has the build type '$built_as' from the queue" >&2; status=1; }
+fi
 looked_for=$(grep -E '^(LISTPRIORITYQUEUE_TOOL_[^:]*|GTest_DIR|benchmark_DIR):' "$build/CMakeCache.txt")
 if [ -n "$looked_for" ]; then
   echo "a plain configure looked for what only the tests and developer mode need:" >&2

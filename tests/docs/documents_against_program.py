@@ -37,8 +37,11 @@
                                linked LINKING (static or dynamic) needs, one
                                a line, sorted, for CI's Windows lane to
                                compare with the program's imports
-  write-status README PAGE     the status README gives for a write error is
-                               the one the manual page lists
+  write-status README PAGE     README says a closed pipe is a write error on
+                               Windows, with the status the manual page
+                               lists for one (the Windows tree's
+                               transcript.closed-pipe holds the program to
+                               the page)
   versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
            COMPILER-VERSION CMAKE-VERSION
                                the minimum versions README states are the
@@ -206,7 +209,7 @@ def key_list(words):
 def described_keys(page, lines):
     """DESCRIPTION names the keys of each batch that a heading names."""
     text = " ".join(manual_section(page, "DESCRIPTION").split())
-    said = re.findall(r"inserts (?:the keys )?(-?\d+(?:, -?\d+)*(?: and -?\d+)?)", text)
+    said = re.findall(r"inserts (?:the keys )?(-?\d+(?:(?:, | and )-?\d+)*)", text)
     headed = [key_list(found) for line in lines for found in re.findall(r"\(([-\d,]+)\)", line)]
     if [key_list(words) for words in said] != headed:
         fail(f"{page}: DESCRIPTION inserts {said}; the transcript's headings insert {headed}")
@@ -363,7 +366,8 @@ def signals(page, program):
 def out_of_memory(page, program):
     text = " ".join(manual_section(page, "EXIT STATUS").split())
     found = re.search(r"If memory runs out, the program ends abnormally, by the C\+\+ runtime's "
-                      r"termination: on Linux, by the signal \.BR (\w+) ,", text)
+                      r"termination: on Linux, by the signal \.BR (\w+) , after a line of the runtime's on "
+                      r"standard error\.", text)
     if not found:
         fail(f"{page}: EXIT STATUS does not say how the program ends where memory runs out")
 
@@ -385,6 +389,8 @@ def out_of_memory(page, program):
     ended_by(short.returncode, found.group(1), what)
     if not short.stdout:
         fail(f"{what}: wrote nothing before it ended")
+    if not short.stderr.strip():
+        fail(f"{what}: the runtime wrote no line on standard error, as {page} says it does")
 
 
 def components(building, script):
@@ -422,9 +428,10 @@ def write_status(readme, page):
     listed = re.findall(r"^\.TP\n\.B (\d+)\nA write to standard output failed", manual_section(page, "EXIT STATUS"), re.M)
     if len(listed) != 1:
         fail(f"{page}: EXIT STATUS lists no one status for a failed write")
-    said = re.findall(r"write error \(status (\d+)\)", read(readme))
+    said = re.findall(r"a closed pipe\s+is a write error \(status (\d+)\)", read(readme))
     if not said:
-        fail(f"{readme}: gives no 'write error (status N)'")
+        fail(f"{readme}: no longer says that on Windows 'a closed pipe is a write error (status N)', "
+             "as the Windows tree's transcript.closed-pipe shows")
     for status in said:
         if status != listed[0]:
             fail(f"{readme}: says a write error ends with status {status}; {page} lists {listed[0]}")

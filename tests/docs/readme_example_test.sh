@@ -2,7 +2,8 @@
 # Builds the README's C++ example one of the ways the README's "Use the queue
 # in your own program" shows, with the README's own lines, and runs it. The
 # sources way also checks that it prints the text the README shows after it:
-# that text is compared there alone.
+# that text is compared there alone. The ways that run a sh block of the
+# README find it by the marker line LISTPRIORITYQUEUE_BLOCK names.
 # Usage: readme_example_test.sh WAY README SCRATCH ARGUMENT...
 #   subdirectory SOURCE GENERATOR CONFIG CXX
 #       the whole CMakeLists.txt, SOURCE linked as a checkout beside the
@@ -15,30 +16,22 @@
 #       the same, with the find_package block instead, the queue installed
 #       to PREFIX, built by the README's sh line for the ~/.local install
 #       with PREFIX as ~/.local
-#   pkg-config [PREFIX BUILD]
-#       the sh line with pkg-config, for the queue BUILD installed to PREFIX
-#       or, with neither, for the system's; without pkg-config the line stops
-#       before compiling
+#   pkg-config [PREFIX]
+#       the sh lines with pkg-config, for the queue installed to PREFIX as
+#       ~/.local or, without it, for the system's; without pkg-config the
+#       lines stop before compiling
 #   sources SOURCE
 #       the sh line that compiles the two files
 set -euo pipefail
 way=$1 readme=$2 scratch=$3
 shift 3
 tests=$(dirname "$(realpath "$0")")/..
-section="## Use the queue in your own program"
 # The warnings the project's own code is held to, from its build.
 warnings=${LISTPRIORITYQUEUE_EXAMPLE_WARNINGS:-}
-# shellcheck source=tests/cmake_cache.sh
-. "$tests/cmake_cache.sh"
 
 fail() {
   echo "$*" >&2
   exit 1
-}
-
-# The first LANG block of the section that holds TEXT.
-block() { # LANG TEXT
-  /usr/bin/python3 "$tests/markdown_parts.py" block "$readme" "$section" "$1" "$2"
 }
 
 # The project lies in SCRATCH/your-project, beside SCRATCH/ListPriorityQueue,
@@ -63,21 +56,28 @@ cmake_project() { # WAY GENERATOR CONFIG CXX CMAKE-OPTION...
   [ -e "$program" ] || program=$project/build/your_program
 }
 
-# Runs the README's sh line that holds TEXT in the project, with the
-# ENVIRONMENT given.
-sh_line() { # TEXT [ENVIRONMENT...]
+# Runs the README's sh block after the marker LISTPRIORITYQUEUE_BLOCK in the
+# project, with the ENVIRONMENT given.
+sh_line() { # [ENVIRONMENT...]
   local line
-  line=$(block sh "$1")
-  (cd "$project" && env "${@:2}" bash -euo pipefail -c "$line") || return
+  line=$(/usr/bin/python3 "$tests/markdown_parts.py" block "$readme" \
+    "${LISTPRIORITYQUEUE_BLOCK:?names the marker of the block to run}" sh)
+  (cd "$project" && env "$@" bash -euo pipefail -c "$line") || return
   program=$project/your_program
 }
 
-# Runs the README's cmake line that holds TEXT in the project, with the
-# project's CMakeLists.txt for WAY, the compiler CXX and the warnings, and
-# CMake's default generator, for which the line names the program's path.
-cmake_line() { # WAY CXX TEXT [ENVIRONMENT...]
+# A home whose ~/.local is PREFIX, where the queue was installed.
+home_at() { # PREFIX
+  mkdir -p "$scratch/home"
+  ln -sfn "$1" "$scratch/home/.local"
+}
+
+# Runs the README's cmake block in the project, with the project's
+# CMakeLists.txt for WAY, the compiler CXX and the warnings, and CMake's
+# default generator, for which the block names the program's path.
+cmake_line() { # WAY CXX [ENVIRONMENT...]
   /usr/bin/python3 "$tests/consumer/readme_example.py" cmakelists "$readme" "$1" "$project/CMakeLists.txt"
-  sh_line "$3" -u CMAKE_GENERATOR -u CMAKE_BUILD_TYPE "CXX=$2" "CXXFLAGS=$warnings" "${@:4}"
+  sh_line -u CMAKE_GENERATOR -u CMAKE_BUILD_TYPE "CXX=$2" "CXXFLAGS=$warnings" "${@:3}"
   program=$project/build/your_program
 }
 
@@ -92,7 +92,7 @@ beside() { # SOURCE
 case $way in
 subdirectory)
   beside "$1"
-  cmake_line subdirectory "$4" "cmake -S . -B build && cmake --build build"
+  cmake_line subdirectory "$4"
   [ -d "$project/build/ListPriorityQueue" ] ||
     fail "the subdirectory way did not build the queue by add_subdirectory (readme_example.py cmakelists)"
   ;;
@@ -105,16 +105,13 @@ fetchcontent)
     fail "the fetchcontent way did not build the queue by FetchContent (readme_example.py cmakelists)"
   ;;
 find-package)
-  # A home whose ~/.local is the prefix the queue was installed to.
-  mkdir "$scratch/home"
-  ln -s "$1" "$scratch/home/.local"
-  # shellcheck disable=SC2016 # the README's text, which names $HOME itself
-  cmake_line find-package "$4" 'DCMAKE_PREFIX_PATH="$HOME/.local"' "HOME=$scratch/home"
+  home_at "$1"
+  cmake_line find-package "$4" "HOME=$scratch/home"
   ;;
 pkg-config)
   if [ $# -gt 0 ]; then
-    libdir=$(cache_entry "$2" CMAKE_INSTALL_LIBDIR)
-    export PKG_CONFIG_PATH="$1/$libdir/pkgconfig"
+    home_at "$1"
+    export HOME=$scratch/home
   fi
   # Where pkg-config is missing (a stand-in fails as a missing command does),
   # the line stops with that failure, before it compiles (a stand-in g++ would
@@ -124,15 +121,15 @@ pkg-config)
   printf '#!/bin/sh\necho "pkg-config: command not found" >&2\nexit 127\n' >"$missing/pkg-config"
   printf '#!/bin/sh\ntouch "%s/g++ ran"\nexit 1\n' "$missing" >"$missing/g++"
   chmod +x "$missing/pkg-config" "$missing/g++"
-  if PATH="$missing:$PATH" sh_line "pkg-config" 2>"$missing/stderr"; then
+  if PATH="$missing:$PATH" sh_line 2>"$missing/stderr"; then
     fail "the README's pkg-config line passes without pkg-config"
   fi
   [ ! -e "$missing/g++ ran" ] || fail "the README's pkg-config line compiles without pkg-config"
-  sh_line "pkg-config"
+  sh_line
   ;;
 sources)
   cp "$1/ListPriorityQueue.h" "$1/ListPriorityQueue.cpp" "$project"
-  sh_line "LISTPRIORITYQUEUE_NO_MAIN"
+  sh_line
   ;;
 *)
   fail "unknown way: $way"
