@@ -1,15 +1,18 @@
 # cmake -D SOURCE=dir -D BUILD=dir -D CXX=compiler -D GENERATOR=name
-#       [-D MAKE_PROGRAM=program] -P cxx_standard_test.cmake
+#       -D STANDARD=least [-D MAKE_PROGRAM=program] -P cxx_standard_test.cmake
 #
 # Configures the project at SOURCE afresh under BUILD (no tests, so quick),
 # with the C++ standard chosen each way a user or a parent can choose it, and
 # checks the standard that each compile command of ListPriorityQueue.cpp (the
 # queue library's and the program's) spells out: a newer choice is kept, an
-# older one or none gives C++17, the least the sources need.
+# older one or none gives STANDARD, the least the sources need.
 cmake_minimum_required(VERSION 3.25)
 
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/listpriorityqueue_script_arguments.cmake")
-listpriorityqueue_require_arguments(SOURCE BUILD CXX GENERATOR)
+listpriorityqueue_require_arguments(SOURCE BUILD CXX GENERATOR STANDARD)
+# The standards three years either side of the least one.
+math(EXPR older "${STANDARD} - 3")
+math(EXPR newer "${STANDARD} + 3")
 set(make_program "")
 if(MAKE_PROGRAM)
   set(make_program "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
@@ -61,9 +64,9 @@ function(expect_standard name expected source)
   message(STATUS "${name}: -std=${expected}")
 endfunction()
 
-expect_standard(default c++17 "${SOURCE}")
-expect_standard(user-older c++17 "${SOURCE}" -DCMAKE_CXX_STANDARD=14)
-expect_standard(user-newer c++20 "${SOURCE}" -DCMAKE_CXX_STANDARD=20)
+expect_standard(default c++${STANDARD} "${SOURCE}")
+expect_standard(user-older c++${STANDARD} "${SOURCE}" -DCMAKE_CXX_STANDARD=${older})
+expect_standard(user-newer c++${newer} "${SOURCE}" -DCMAKE_CXX_STANDARD=${newer})
 
 # A parent that sets its own standard as a plain variable before it adds the
 # project.
@@ -72,6 +75,6 @@ file(
   WRITE "${parent}/CMakeLists.txt"
   "cmake_minimum_required(VERSION 3.25)\n"
   "project(NewerStandardParent LANGUAGES CXX)\n"
-  "set(CMAKE_CXX_STANDARD 20)\n"
+  "set(CMAKE_CXX_STANDARD ${newer})\n"
   "add_subdirectory(\"${SOURCE}\" ListPriorityQueue)\n")
-expect_standard(parent-newer c++20 "${parent}")
+expect_standard(parent-newer c++${newer} "${parent}")

@@ -44,10 +44,14 @@
                                the page)
   versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
            COMPILER-VERSION CMAKE-VERSION
-                               the minimum versions README states are the
-                               library's, the checks' and the presets', and
-                               the compiler and CMake are the ones MATRIX
+                               the minimum CMake versions README states are
+                               the library's, the checks' and the presets',
+                               and the compiler and CMake are the ones MATRIX
                                (.ci/matrix) names for RELEASE ("Debian 13")
+  cxx-standard SOURCE STANDARD every C++ standard SOURCE's documents and
+                               debian/control name (C++NN, -std=c++NN, but
+                               "since C++NN") is STANDARD, the least the
+                               sources need
   links SOURCE                 every relative link of SOURCE's documents
                                names a file, and a heading of it where it
                                names one
@@ -241,10 +245,10 @@ COMPILERS = {"GNU": "g++", "Clang": "clang++"}
 
 def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler_version, cmake_version):
     text = read(readme)
-    stated = re.search(r"need CMake (\d+\.\d+) or later and a C\+\+(\d+) compiler", text)
+    stated = re.search(r"need CMake (\d+\.\d+) or later and a C\+\+\d+ compiler", text)
     if not stated:
         fail(f"{readme}: no sentence of the library's minimum versions")
-    cmake, standard = stated.groups()
+    cmake = stated.group(1)
     required = re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(cmakelists))
     if not required or required.group(1) != cmake:
         fail(f"{cmakelists} requires CMake {required and required.group(1)}; {readme} says {cmake}")
@@ -258,9 +262,6 @@ def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler
     wanted = json.loads(read(presets))["cmakeMinimumRequired"]
     if f"{wanted['major']}.{wanted['minor']}" != checks:
         fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {readme} says {checks}")
-    std = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", read(cmakelists))
-    if not std or std.group(1) != standard:
-        fail(f"{cmakelists} sets C++{std and std.group(1)}; {readme} says C++{standard}")
     said = ci_matrix.fields(matrix, release, "Compilers")
     if len(said) != 1:
         fail(f"{matrix} names no one Compilers line for {release}")
@@ -424,6 +425,25 @@ def dlls(building, linking):
     print("\n".join(sorted(named)))
 
 
+STANDARD_FILE = "cmake/listpriorityqueue_cxx_standard.cmake"
+
+
+def cxx_standard(source, standard):
+    named, wrong = 0, []
+    for document in documents_of(source) + [os.path.join(source, "debian", "control")]:
+        for number, line in enumerate(read(document).split("\n"), 1):
+            # "since C++11" speaks of the language's history, not of ours.
+            for found in re.findall(r"(?<!since )(?:C\+\+|-std=c\+\+)(\d\d)\b", line):
+                named += 1
+                if found != standard:
+                    wrong.append(f"{document}:{number}: C++{found}")
+    if wrong:
+        fail(f"the sources need C++{standard} ({STANDARD_FILE}); mend the documents that name another:\n"
+             + "\n".join(wrong))
+    if not named:
+        fail(f"{source}: no document names the C++ standard the sources need")
+
+
 def write_status(readme, page):
     listed = re.findall(r"^\.TP\n\.B (\d+)\nA write to standard output failed", manual_section(page, "EXIT STATUS"), re.M)
     if len(listed) != 1:
@@ -481,6 +501,7 @@ def main(argv):
         "flushes": (flushes, 4),
         "dlls": (dlls, 2),
         "components": (components, 2),
+        "cxx-standard": (cxx_standard, 2),
         "signals": (signals, 2),
         "out-of-memory": (out_of_memory, 2),
         "unattended": (unattended, 1),

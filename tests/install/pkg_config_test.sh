@@ -3,10 +3,11 @@
 # directories under PREFIX; the README's example built with its flags links
 # PREFIX's library, no other copy (the linker's trace names each archive it
 # opens), and runs.
-# Usage: pkg_config_test.sh CXX BUILD PREFIX VERSION README SCRATCH
-#   BUILD is the tree installed to PREFIX, read for its library directory.
+# Usage: pkg_config_test.sh CXX BUILD PREFIX VERSION README SCRATCH STANDARD
+#   BUILD is the tree installed to PREFIX, read for its library directory;
+#   STANDARD the least C++ standard the sources need.
 set -euo pipefail
-cxx=$1 build=$2 prefix=$3 version=$4 readme=$5 scratch=$6
+cxx=$1 build=$2 prefix=$3 version=$4 readme=$5 scratch=$6 standard=$7
 example=$(dirname "$0")/../consumer/readme_example.py
 # shellcheck source=tests/cmake_cache.sh
 . "$(dirname "$0")/../cmake_cache.sh"
@@ -38,7 +39,7 @@ done
 
 mapfile -t flags < <(words --cflags --libs)
 /usr/bin/python3 "$example" source "$readme" "$scratch/your_program.cpp"
-"$cxx" -std=c++17 -o "$scratch/your_program" "$scratch/your_program.cpp" "${flags[@]}" \
+"$cxx" "-std=c++$standard" -o "$scratch/your_program" "$scratch/your_program.cpp" "${flags[@]}" \
   -Wl,--trace >"$scratch/trace"
 archive=$(realpath "$prefix/$libdir/liblistpriorityqueue.a")
 linked=$(grep -F liblistpriorityqueue "$scratch/trace" | xargs -d '\n' realpath)
