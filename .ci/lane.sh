@@ -109,6 +109,16 @@ versions_held() {
   echo "$lane: CMake $cmake and $said, as .ci/matrix says"
 }
 
+# The ctest run that LOG shows passed, with checks of the labels unit and
+# e2e among them (its label summary).
+ran_labels() { # LOG
+  local label
+  grep -qE '^100% tests passed, 0 tests failed out of [0-9]+' "$1" || fail "$1 shows no ctest run that passed"
+  for label in unit e2e; do
+    grep -qE "^$label +=.*\([1-9][0-9]* tests?\)" "$1" || fail "$1 shows no check of the label $label run"
+  done
+}
+
 # The clone shows nothing after what the lane ran in it, once git is there.
 clean_clone() { # AFTER
   local shown
@@ -246,11 +256,11 @@ windows() {
   line windows-tests
   ! grep -E 'Skipped|Not Run' "$results/windows-tests.log" || fail "the Windows tests skipped checks"
   grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/windows-tests.log"
-  grep -qE 'Keys/Ordering.* Passed' "$results/windows-tests.log" || fail "the Windows tests ran no unit case"
+  ran_labels "$results/windows-tests.log"
   # The transcript, and the write errors the README and the manual page
   # state for Windows, are the Windows tree's own checks.
   local registered
-  registered=$(ctest --test-dir "$checkout/build/windows-release" -N -R '^transcript\.(plain|full-device|closed-pipe)$' |
+  registered=$(ctest --test-dir "$checkout/build/windows-release" -N -R '^e2e\.transcript\.(plain|full-device|closed-pipe)$' |
     grep -c '^ *Test *#') || true
   [ "$registered" = 3 ] || fail "the windows-release tree registers $registered of its 3 transcript checks"
   cmake --install "$checkout/build/windows" --prefix "$prefix" >"$results/install.log" 2>&1 ||
@@ -431,11 +441,9 @@ for test in json.load(sys.stdin)["tests"]:
   readelf -h "$scratch/arm64/unpacked/usr/bin/ListPriorityQueue" | grep -E 'Machine: +AArch64' ||
     fail "the cross-built program is not AArch64"
   # Both package builds ran the unit and end-to-end tests.
-  local log ran
+  local log
   for log in "$results/packages.log" "$scratch/native/listpriorityqueue_${version}_$arch.build"; do
-    for ran in 'Keys/Ordering.* Passed' 'transcript\.plain .* Passed'; do
-      grep -qE "$ran" "$log" || fail "$log shows no test $ran"
-    done
+    ran_labels "$log"
   done
   ran_every_line
   echo "== passed: $lane, all of it (${SECONDS} s)"

@@ -40,7 +40,7 @@
   write-status README PAGE     README says a closed pipe is a write error on
                                Windows, with the status the manual page
                                lists for one (the Windows tree's
-                               transcript.closed-pipe holds the program to
+                               e2e.transcript.closed-pipe holds the program to
                                the page)
   versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
            COMPILER-VERSION CMAKE-VERSION
@@ -451,7 +451,7 @@ def write_status(readme, page):
     said = re.findall(r"a closed pipe\s+is a write error \(status (\d+)\)", read(readme))
     if not said:
         fail(f"{readme}: no longer says that on Windows 'a closed pipe is a write error (status N)', "
-             "as the Windows tree's transcript.closed-pipe shows")
+             "as the Windows tree's e2e.transcript.closed-pipe shows")
     for status in said:
         if status != listed[0]:
             fail(f"{readme}: says a write error ends with status {status}; {page} lists {listed[0]}")
