@@ -13,7 +13,7 @@ namespace {
 
 // An empty queue's error: std::out_of_range, or where exceptions are off, the
 // same message on standard error and an abnormal end.
-[[noreturn]] void emptyQueue(const char* message) {
+[[noreturn]] void failEmptyQueue(const char* message) {
 #if defined(__cpp_exceptions) || defined(_CPPUNWIND)
   throw std::out_of_range(message);
 #else
@@ -43,14 +43,14 @@ void ListPriorityQueue::insert(const int& e) {
 
 const int& ListPriorityQueue::min() const {
   if (keys_.empty()) {
-    emptyQueue("ListPriorityQueue::min: empty queue");
+    failEmptyQueue("ListPriorityQueue::min: empty queue");
   }
   return keys_.front();
 }
 
 void ListPriorityQueue::removeMin() {
   if (keys_.empty()) {
-    emptyQueue("ListPriorityQueue::removeMin: empty queue");
+    failEmptyQueue("ListPriorityQueue::removeMin: empty queue");
   }
   keys_.pop_front();
 }

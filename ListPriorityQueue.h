@@ -70,7 +70,7 @@ private:
   // Strict signed order of keys; reads no member.
   bool isLess(const int& a, const int& b) const;
 
-  // The initializer quiets g++'s -Weffc++; clang-tidy 19 takes it for
+  // The initializer quiets g++'s -Weffc++; clang-tidy takes it for
   // redundant. NOLINTNEXTLINE(readability-redundant-member-init)
   std::list<int> keys_{};
 };

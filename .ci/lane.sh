@@ -60,8 +60,8 @@ fail() { echo "$lane: $*" && exit 1; }
 # A document's lines NAME, as a newcomer runs them: in DIRECTORY (the
 # checkout unless named), a process of their own, so that their first failure
 # ends them. The host read them out of the documents before the testbed was
-# entered ($HOME/lines/NAME). Each name run is noted for `ran_every_line`.
-line() { # NAME [DIRECTORY]
+# entered ($HOME/lines/NAME). Each name run is noted for `require_every_line_run`.
+run_line() { # NAME [DIRECTORY]
   local start=$SECONDS
   echo "== $lane $1: $(cat "$HOME/lines/$1")"
   (cd "${2:-$checkout}" && bash -euo pipefail -c "$(cat "$HOME/lines/$1")") </dev/null >"$results/$1.log" 2>&1 ||
@@ -69,25 +69,25 @@ line() { # NAME [DIRECTORY]
   echo "$1" >>"$results/lines-run"
   echo "== passed: $lane $1 ($((SECONDS - start)) s)"
 }
-lines() { # NAME...
+run_lines() { # NAME...
   local name
-  for name; do line "$name"; done
+  for name; do run_line "$name"; done
 }
 # shellcheck disable=SC2317,SC2329 # run by `step`
-lines_in() { # DIRECTORY NAME...
+run_lines_in() { # DIRECTORY NAME...
   local name
-  for name in "${@:2}"; do line "$name" "$1"; done
+  for name in "${@:2}"; do run_line "$name" "$1"; done
 }
 
 # The output of the lines NAME ends with FILE's bytes.
-wrote() { # NAME FILE
+require_output() { # NAME FILE
   tail -c "$(stat -c %s "$2")" "$results/$1.log" | cmp - "$2" ||
     fail "the documents' $1 lines do not write $2's bytes"
 }
 
 # Every block the documents give for this lane's Kind was run
 # (tests/docs/document_commands.py lists them).
-ran_every_line() {
+require_every_line_run() {
   local left
   left=$(grep -vxF -f "$results/lines-run" "$HOME/lines/every-line" || true)
   [ -z "$left" ] || fail "$(printf 'the documents give lines for a %s lane that it does not run (run them in .ci/lane.sh):\n%s' "$kind" "$left")"
@@ -96,7 +96,7 @@ ran_every_line() {
 
 # The CMake and compilers the lane's entry names are the testbed's (the
 # Debian lanes' docs.versions compares them in every developer tree).
-versions_held() {
+require_matrix_versions() {
   local matrix=$checkout/.ci/matrix said compiler major cmake
   said=$(field_of "$matrix" "$lane" CMake)
   cmake=$(cmake --version | sed -n 's/^cmake version \([0-9]*\.[0-9]*\).*/\1/p')
@@ -111,7 +111,7 @@ versions_held() {
 
 # The ctest run that LOG shows passed, with checks of the labels unit and
 # e2e among them (its label summary).
-ran_labels() { # LOG
+require_labels_run() { # LOG
   local label
   grep -qE '^100% tests passed, 0 tests failed out of [0-9]+' "$1" || fail "$1 shows no ctest run that passed"
   for label in unit e2e; do
@@ -120,7 +120,7 @@ ran_labels() { # LOG
 }
 
 # The clone shows nothing after what the lane ran in it, once git is there.
-clean_clone() { # AFTER
+require_clean_clone() { # AFTER
   local shown
   command -v git >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends git \
     >"$results/git.log" 2>&1 || { tail -n 20 "$results/git.log"; fail "git does not install"; }
@@ -164,14 +164,14 @@ example() { # WAY RUNNER PRINTS CMAKE-OPTION...
 quick_start() {
   local golden=tests/transcript.golden
   cd "$checkout"
-  line build-setup
-  line build
+  run_line build-setup
+  run_line build
   tail -c "$(stat -c %s "$golden")" "$results/build.log" | cmp - "$golden"
   build/default/ListPriorityQueue | cmp - "$golden"
   echo "$lane: the demonstration wrote $golden's bytes, twice (${SECONDS} s)"
   plain_configure "$scratch/plain prefix"
-  line test-setup
-  line test
+  run_line test-setup
+  run_line test
   ! grep -E 'Skipped|Not Run' "$results/test.log" || fail "the quick start's test line skipped checks"
   grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/test.log"
   echo "$lane: the quick start passed, every check, none skipped (${SECONDS} s)"
@@ -183,15 +183,15 @@ quick_start() {
 # path with a space, which find_package takes.
 oldest_cmake() {
   local prefix="$scratch/installed prefix" way golden=$checkout/tests/transcript.golden
-  line build-setup
-  versions_held
+  run_line build-setup
+  require_matrix_versions
   ! (cd "$checkout" && bash -c "$(cat "$HOME/lines/build")") >"$results/presets.log" 2>&1 ||
     fail "the quick start's preset line passes with CMake $(cmake --version | head -n 1)"
   grep -q 'The source directory ".*/default" does not exist' "$results/presets.log" ||
     fail "the quick start's preset line does not stop as the README says: $(tail -n 3 "$results/presets.log")"
-  line plain-build
-  wrote plain-build "$golden"
-  line plain-install-local
+  run_line plain-build
+  require_output plain-build "$golden"
+  run_line plain-install-local
   grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$checkout/build/CMakeCache.txt" ||
     fail "a plain configure is not a Release build: $(grep '^CMAKE_BUILD_TYPE' "$checkout/build/CMakeCache.txt")"
   "$HOME/.local/bin/ListPriorityQueue" | cmp - "$golden" || fail "the program installed to ~/.local does not write $golden"
@@ -201,8 +201,8 @@ oldest_cmake() {
   for way in subdirectory fetchcontent; do step "example-$way" example "$way" env "$HOME/example/prints"; done
   step example-find-package example find-package env "$HOME/example/prints" "-DCMAKE_PREFIX_PATH=$prefix"
   await || fail "the README's example does not build and run every way"
-  ran_every_line
-  clean_clone "a plain configure and its install"
+  require_every_line_run
+  require_clean_clone "a plain configure and its install"
   echo "== passed: $lane, all of it with $(cmake --version | head -n 1) (${SECONDS} s)"
 }
 
@@ -223,7 +223,7 @@ dlls_of() { # PROGRAM
 }
 
 # The DLLs PROGRAM needs are those BUILDING.md names for its LINKING.
-needs_dlls() { # PROGRAM LINKING
+require_dlls() { # PROGRAM LINKING
   dlls_of "$1" | diff "$HOME/windows-dlls/$2" - ||
     fail "$1 needs other DLLs than BUILDING.md names for a program linked $2ally (< named, > needed): mend it"
   echo "$lane: $1 needs the DLLs BUILDING.md names: $(xargs <"$HOME/windows-dlls/$2")"
@@ -237,26 +237,26 @@ windows() {
   export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # Wine as the toolchain file runs the checks: address-space randomization off.
   wine() { setarch -R wine "$@"; }
-  line windows-build
-  versions_held
+  run_line windows-build
+  require_matrix_versions
   # Windows' text-mode output ends each line with \r\n.
   sed -z 's/\n/\r\n/g' "$checkout/tests/transcript.golden" >"$golden"
   sed -z 's/\n/\r\n/g' "$HOME/example/prints" >"$prints"
-  line windows-run
-  wrote windows-run "$golden"
-  needs_dlls "$checkout/build/windows/ListPriorityQueue.exe" static
+  run_line windows-run
+  require_output windows-run "$golden"
+  require_dlls "$checkout/build/windows/ListPriorityQueue.exe" static
   local static=$scratch/example-static
   mkdir -p "$static" && cp "$HOME/example/your_program.cpp" "$checkout/ListPriorityQueue.h" "$checkout/ListPriorityQueue.cpp" "$static/"
-  line windows-static-example "$static"
+  run_line windows-static-example "$static"
   wine "$static/your_program.exe" | cmp - "$prints" || fail "the README's example linked statically does not print what the README shows"
-  needs_dlls "$static/your_program.exe" static
-  line windows-dll
-  wrote windows-dll "$golden"
-  needs_dlls "$checkout/build/windows-dll/ListPriorityQueue.exe" dynamic
-  line windows-tests
+  require_dlls "$static/your_program.exe" static
+  run_line windows-dll
+  require_output windows-dll "$golden"
+  require_dlls "$checkout/build/windows-dll/ListPriorityQueue.exe" dynamic
+  run_line windows-tests
   ! grep -E 'Skipped|Not Run' "$results/windows-tests.log" || fail "the Windows tests skipped checks"
   grep -E '^100% tests passed, 0 tests failed out of [0-9]+' "$results/windows-tests.log"
-  ran_labels "$results/windows-tests.log"
+  require_labels_run "$results/windows-tests.log"
   # The transcript, and the write errors the README and the manual page
   # state for Windows, are the Windows tree's own checks.
   local registered
@@ -272,8 +272,8 @@ windows() {
   step example-find-package example find-package wine "$prints" "${toolchain[@]}" \
     "-DListPriorityQueue_DIR=$prefix/lib/cmake/ListPriorityQueue"
   await || fail "the README's example does not build and run every way"
-  ran_every_line
-  clean_clone "BUILDING.md's Windows builds"
+  require_every_line_run
+  require_clean_clone "BUILDING.md's Windows builds"
   echo "== passed: $lane, all of it (${SECONDS} s)"
 }
 
@@ -293,24 +293,24 @@ inside() {
   *) fail "$matrix: no kind of lane is called $kind" ;;
   esac
 
-  clean_clone "the quick start"
+  require_clean_clone "the quick start"
   # The README's benchmark command, alone in the lane and with the quick
   # start's set-up alone, as a newcomer runs it: its claims are judged.
-  line benchmark
+  run_line benchmark
   grep -E '^claim [0-9]+ ' "$results/benchmark.log" ||
     fail "the README's benchmark command judged no claim: its last line is not bench/checks.py claims"
-  clean_clone "the README's benchmark command"
+  require_clean_clone "the README's benchmark command"
 
   # The documents' lines that use the quick start's trees: a label's checks
   # and the format check (HACKING.md), the benchmark's checks and a
   # comparison of two of its cases (bench/README.md), the ~/.local install
   # and a component of it (BUILDING.md), and its manual page (README.md).
-  lines one-label format benchmark-checks compare install-local install-component local-manual-page
+  run_lines one-label format benchmark-checks compare install-local install-component local-manual-page
   "$HOME/.local/bin/ListPriorityQueue" | cmp - tests/transcript.golden ||
     fail "the program installed to ~/.local does not write tests/transcript.golden"
   grep -q 'insertSmaller/ListPriorityQueue' "$results/compare.log" || fail "compare.py compared no case"
   grep -q 'ListPriorityQueue' "$results/local-manual-page.log" || fail "man -l showed no manual page"
-  clean_clone "the documents' lines in the quick start's trees"
+  require_clean_clone "the documents' lines in the quick start's trees"
   # bench/README.md's recording of a run changes what is committed, so it
   # runs in a copy of the sources: a run recorded, every run judged, the
   # figure and tables redrawn. The run is the newest committed one, dated
@@ -324,7 +324,7 @@ with open(sorted(glob.glob("bench/runs/*.json"))[-1], encoding="utf-8") as f:
 run["context"]["date"] = datetime.datetime.now().astimezone().isoformat()
 with open(sys.argv[1], "w", encoding="utf-8") as f:
     json.dump(run, f, indent=2)' "$recorded/build/bench/queue_benchmark.json"
-  line record "$recorded"
+  run_line record "$recorded"
   runs=$(find bench/runs -name '*.json' | wc -l)
   [ "$(find "$recorded/bench/runs" -name '*.json' | wc -l)" = $((runs + 1)) ] || fail "bench/results.py record recorded no run"
 
@@ -332,13 +332,13 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
   # packaging and testbed tools (Debian 13's sbuild brings up its build
   # namespace's loopback with iproute2's ip), after the set-up lines of
   # HACKING.md's Debian tools. Unshare testbeds map root's ids.
-  lines debian-tools
+  run_lines debian-tools
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     clang clang-tidy ninja-build build-essential debhelper fakeroot lintian devscripts blhc \
     autopkgtest mmdebstrap uidmap arch-test reprotest disorderfs faketime diffoscope-minimal \
     piuparts sbuild iproute2 ca-certificates git >"$results/ci-tools.log" 2>&1 ||
     { tail -n 50 "$results/ci-tools.log"; fail "CI's tools do not install"; }
-  lines subordinate-ids hardening-features
+  run_lines subordinate-ids hardening-features
   grep -A2 -x 'Feature: pie' "$results/hardening-features.log" | grep -qx 'Builtin: yes' ||
     fail "dpkg-buildflags does not say that PIE is built in, as BUILDING.md says"
   local apt_options=() apt_option
@@ -352,7 +352,7 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
   local trees=(dev-clang sanitize tidy) preset elsewhere="$scratch/clone ü"
   cd "$checkout"
   for preset in "${trees[@]}"; do step "$preset" cmake --workflow --preset "$preset" --fresh; done
-  step building-presets lines presets ninja-multi-config
+  step building-presets run_lines presets ninja-multi-config
   mkdir -p "$elsewhere" && tar -C "$elsewhere" -xf "$HOME/sources.tar"
   step elsewhere env -C "$elsewhere" CMAKE_GENERATOR="Ninja Multi-Config" cmake --workflow --preset dev
   # BUILDING.md's package lines install with apt, which one process at a time
@@ -373,7 +373,7 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
   tar -C "$out/listpriorityqueue" -xf "$HOME/sources.tar"
   tar -C "$scratch/packages ü/listpriorityqueue" -xf "$HOME/sources.tar"
   cmake -S "$out/listpriorityqueue" --preset dev >/dev/null
-  step package lines_in "$out/listpriorityqueue" packages source-package installed-manual-page
+  step package run_lines_in "$out/listpriorityqueue" packages source-package installed-manual-page
   step package-elsewhere env -C "$scratch/packages ü/listpriorityqueue" dpkg-buildpackage -us -uc -b
   step apt-tarball mmdebstrap --variant=apt --mode=unshare "${apt_options[@]}" "$suite" "$scratch/apt.tar"
   step minbase-tarball mmdebstrap --variant=minbase --mode=unshare "${apt_options[@]}" "$suite" "$scratch/minbase.tar.gz"
@@ -443,9 +443,9 @@ for test in json.load(sys.stdin)["tests"]:
   # Both package builds ran the unit and end-to-end tests.
   local log
   for log in "$results/packages.log" "$scratch/native/listpriorityqueue_${version}_$arch.build"; do
-    ran_labels "$log"
+    require_labels_run "$log"
   done
-  ran_every_line
+  require_every_line_run
   echo "== passed: $lane, all of it (${SECONDS} s)"
 }
 

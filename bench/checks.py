@@ -35,9 +35,14 @@ from xml.etree import ElementTree
 import results
 from results import fail
 
+sys.path.insert(0, os.path.join(results.HERE, os.pardir, "tests"))
+import markdown_parts  # noqa: E402
+
 SMOKE_FLAGS = ["--largest_n=2048", "--min_seconds=0.0005"]
 REPETITIONS = 10
 TOP_README = os.path.join(results.HERE, os.pardir, "README.md")
+# The marker of the README's benchmark command, which CI runs as written.
+COMMAND_MARKER = "<!-- ci debian: benchmark -->"
 
 
 def expect_cells(cells, benchmark, flags, where):
@@ -131,13 +136,13 @@ def judged(path):
         if verdict is None:
             failed.append(f"{name}: the run lacks one of its cases at one of its sizes")
             continue
-        share, n, holds, roomy, apart = verdict
+        share, n, holds, with_headroom, apart = verdict
         at = f"{results.percent(share)} at {results.size(n)} keys"
         if not holds:
-            failed.append(f"{name}: FAILS, {at}, {results.way(claim, share):.0%} of the way")
+            failed.append(f"{name}: FAILS, {at}, {results.share_of_the_way(claim, share):.0%} of the way")
             continue
-        print(f"{name}: holds, {at}, {results.way(claim, share):.0%} of the way to the bound")
-        missing = ([] if roomy else ["more than two-thirds of the way to its bound"]) + (
+        print(f"{name}: holds, {at}, {results.share_of_the_way(claim, share):.0%} of the way to the bound")
+        missing = ([] if with_headroom else ["more than two-thirds of the way to its bound"]) + (
             [] if apart else ["with the repetitions of its two cases overlapping"])
         if missing:
             short.append(f"{name}: holds, but " + " and ".join(missing))
@@ -205,7 +210,9 @@ def prose():
         top = f.read()
     if top.count(COMMAND) != 1 or COMMAND in text:
         fail("README.md does not show the one benchmark command, or bench/README.md repeats it")
-    command = top[top.index(COMMAND):].partition("\n```")[0]
+    command = markdown_parts.block(TOP_README, COMMAND_MARKER, "sh")
+    if not command.startswith(COMMAND):
+        fail(f"README.md: the sh block after {COMMAND_MARKER} is not the benchmark command")
     outputs = re.findall(r"--benchmark_out=(\S+)", command)
     if outputs != ["build/bench/queue_benchmark.json"] or "report_aggregates_only" in command:
         fail("README.md: the benchmark command writes elsewhere than"

@@ -216,18 +216,18 @@ def judge(claim, repetitions):
     bound = claim["bound"]
     if claim["relation"] == "at most":
         n = max(ns, key=share.get)
-        holds, roomy = share[n] <= bound, share[n] * HEADROOM <= bound
+        holds, with_headroom = share[n] <= bound, share[n] * HEADROOM <= bound
         sides = (first, second) if bound <= 1 else None
     else:
         n = min(ns, key=share.get)
-        holds, roomy = share[n] >= bound, share[n] >= bound * HEADROOM
+        holds, with_headroom = share[n] >= bound, share[n] >= bound * HEADROOM
         sides = (second, first) if bound >= 1 else None
     apart = sides is None or all(
         max(repetitions[(*sides[0], m)]) < min(repetitions[(*sides[1], m)]) for m in ns)
-    return share[n], n, holds, roomy, apart
+    return share[n], n, holds, with_headroom, apart
 
 
-def way(claim, share):
+def share_of_the_way(claim, share):
     """How far of the way to the bound a share is: 1 at the bound."""
     return share / claim["bound"] if claim["relation"] == "at most" else claim["bound"] / share
 

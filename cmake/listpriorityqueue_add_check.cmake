@@ -2,19 +2,21 @@
 #                             [FIXTURES_REQUIRED f...]
 #                             [PROPERTIES prop value...] COMMAND command...)
 #
-# Registers one check with CTest under `NAME`, with its labels, so that
-# `ctest -L label` or `ctest -R NAME` runs it alone, and with its own timeout,
-# `listpriorityqueue_check_timeout` unless PROPERTIES sets TIMEOUT, so that
-# a plain `ctest --test-dir` stops a check that hangs. Its tools were found when
-# configuring (listpriorityqueue_requirements.cmake), so a check passes or
-# fails and never skips: PROPERTIES that would skip it, disable it or invert
-# its status stop configuring. Outside developer mode only the unit and end-to-end
-# tests exist: a check with any other label is not registered there.
+# Registers one check with CTest. NAME begins with one of its labels, so that
+# `ctest -R label` and `ctest -L label` select alike. Every check has the
+# timeout listpriorityqueue_check_timeout unless PROPERTIES sets one, so that
+# a hang fails. A check passes or fails: properties that
+# would skip it, disable it or invert it are refused. Outside developer mode
+# only the unit and e2e checks are registered.
 function(listpriorityqueue_add_check name)
   cmake_parse_arguments(
     PARSE_ARGV 1 check "" "" "LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;PROPERTIES;COMMAND")
   if(NOT check_LABELS OR NOT check_COMMAND)
     message(FATAL_ERROR "check ${name}: LABELS and COMMAND are required")
+  endif()
+  string(REGEX REPLACE "\\..*" "" first "${name}")
+  if(NOT first IN_LIST check_LABELS)
+    message(FATAL_ERROR "check ${name}: its name begins with none of its labels (${check_LABELS})")
   endif()
   foreach(property IN ITEMS SKIP_RETURN_CODE SKIP_REGULAR_EXPRESSION DISABLED WILL_FAIL)
     if(property IN_LIST check_PROPERTIES)

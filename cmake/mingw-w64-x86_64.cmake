@@ -12,9 +12,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Wine 8 fails about one start in thousands, with "failed to map the shared
-# user data", where address-space randomization has put a mapping at the
-# address Windows keeps for it; setarch -R turns that off for the one program.
+# Wine fails an occasional start ("failed to map the shared user data") where
+# address-space randomization has put a mapping at the address Windows keeps
+# for it; setarch -R turns that off for the one program.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR setarch -R wine)
 endif()

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The one reader of .ci/matrix, CI's entries of what differs by release.
+"""The checks' reader of .ci/matrix, CI's entries of what differs by release.
 
   ci_matrix.py MATRIX RELEASE FIELD
       what each FIELD line of RELEASE's entry ("Debian 13") and of the entry

@@ -3,41 +3,19 @@
 
 Usage: check_complexity.py VALGRIND PROGRAM HEADER KIND N
 
-VALGRIND is the valgrind the tree found. PROGRAM is queue_operations: it makes N operations of KIND on a queue that
-holds (or grows to) N keys, then the same N operations on a bare
-std::list<int> doing the same walk. callgrind counts, exactly and alike from
-run to run, the instructions inside each of the two, for N and for 8N
-operations, but for those of the C library's allocator: malloc and free do
-more or less for a node as the C library changes and as the nodes around it
-are free or not, which is neither the queue's cost nor the same for the two.
-The cost one operation must have is the one HEADER's comment on the member
-function promises, its first O(...): O(1) is constant, O(n) linear, and an
-insert's O(k), for the k held keys not greater than the new one, constant for
-a new minimum and linear for a key behind every held one. Three things must
-hold:
+PROGRAM (queue_operations) makes N operations of KIND on a queue, then the
+same on a bare std::list<int> doing the same walk. callgrind counts each
+side's instructions exactly, at N and at 8N operations, less the C library's
+allocator's, which vary with the library and not with the queue. The cost
+promised is the first O(...) of HEADER's comment on the member. Must hold:
 
-  growth:  the queue's count grows from N to 8N as the bare list's does, and
-           for a constant cost by 8, each within 0.5 % for a constant cost
-           and 1 % for a linear one. A linear cost grows by 64 for the walks
-           alone, less for the lower-order parts (the call, the node), which
-           the queue and the bare list have in slightly different measure;
-  work:    at N and at 8N the queue spends at most 1.5 times the bare list's
-           instructions for a constant cost (a call and an emptiness check
-           more per operation) and 1.06 times for a linear one, whose walk
-           over the keys is the bare list's: no second walk in an insert, no
-           second copy in a listing (a bare second pass over a listing's
-           copy, small beside formatting the keys, stays under the bound);
-  size:    for a linear cost, the bare list's own growth is above 48, so that
-           the walk outweighs the rest at the N chosen.
+  growth:  from N to 8N the queue's count grows as the bare list's does;
+  work:    the queue spends at most a small multiple of the bare list's
+           instructions, so no second walk or second copy hides in it;
+  size:    for a linear cost the bare list's own growth shows the walk.
 
-The spread of 8 is what makes a logarithmic term show: an extra O(log n) loop
-per operation multiplies its share of the growth by log2(8N) / log2(N), 1.3
-at N = 1024, so a loop of a few instructions a step beside an insert's
-allocation moves the growth by 2 %; an O(n log n) listing shows alike against
-the bare list's linear one. A cost doubled at every size keeps every growth
-and shows as twice the work. At the chosen N the unmutated queue is within
-0.3 % of the bare list's growth, and at most 1.33 times its work for a constant cost and 1.04 for a linear
-one, in the Debug trees of g++ and clang++.
+A spread of 8 makes a logarithmic term show in the growth, and a doubled
+cost shows in the work.
 """
 
 import os

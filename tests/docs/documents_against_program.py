@@ -256,7 +256,7 @@ def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler
     if not stated:
         fail(f"{readme}: no sentence of the developer checks' minimum CMake")
     checks = stated.group(1)
-    required = re.search(r"set\(listpriorityqueue_checks_cmake (\d+\.\d+)\)", read(cmakelists))
+    required = re.search(r"set\(listpriorityqueue_checks_cmake_minimum (\d+\.\d+)\)", read(cmakelists))
     if not required or required.group(1) != checks:
         fail(f"{cmakelists}'s checks require CMake {required and required.group(1)}; {readme} says {checks}")
     wanted = json.loads(read(presets))["cmakeMinimumRequired"]
