@@ -4,7 +4,7 @@
 # entry's Kind, and with every sh block the documents give for that Kind
 # (tests/docs/document_commands.py) run as written:
 #   debian: 1. the README's quick start, its four lines as written, taken by
-#      their markers: the demonstration writes tests/transcript.golden's
+#      their markers: the demonstration writes tests/e2e/transcript.golden's
 #      bytes with only the build set-up installed, as does a plain configure
 #      there, and the test line passes every check with none skipped; then
 #      the README's benchmark command, its claims judged, and the documents'
@@ -137,8 +137,8 @@ plain_configure() { # PREFIX
     >"$results/plain.log" 2>&1; then
     tail -n 50 "$results/plain.log" && fail "a plain configure, build and install failed"
   fi
-  build/plain/ListPriorityQueue | cmp - tests/transcript.golden ||
-    fail "a plain configure's program does not write tests/transcript.golden"
+  build/plain/ListPriorityQueue | cmp - tests/e2e/transcript.golden ||
+    fail "a plain configure's program does not write tests/e2e/transcript.golden"
   echo "$lane: a plain configure built the program, which wrote the golden transcript, and installed"
 }
 
@@ -162,7 +162,7 @@ example() { # WAY RUNNER PRINTS CMAKE-OPTION...
 
 # 1. The quick start, as a newcomer runs it, in a clone in their home.
 quick_start() {
-  local golden=tests/transcript.golden
+  local golden=tests/e2e/transcript.golden
   cd "$checkout"
   run_line build-setup
   run_line build
@@ -182,7 +182,7 @@ quick_start() {
 # documents' plain build and install, a Release build, and an install to a
 # path with a space, which find_package takes.
 oldest_cmake() {
-  local prefix="$scratch/installed prefix" way golden=$checkout/tests/transcript.golden
+  local prefix="$scratch/installed prefix" way golden=$checkout/tests/e2e/transcript.golden
   run_line build-setup
   require_matrix_versions
   ! (cd "$checkout" && bash -c "$(cat "$HOME/lines/build")") >"$results/presets.log" 2>&1 ||
@@ -240,7 +240,7 @@ windows() {
   run_line windows-build
   require_matrix_versions
   # Windows' text-mode output ends each line with \r\n.
-  sed -z 's/\n/\r\n/g' "$checkout/tests/transcript.golden" >"$golden"
+  sed -z 's/\n/\r\n/g' "$checkout/tests/e2e/transcript.golden" >"$golden"
   sed -z 's/\n/\r\n/g' "$HOME/example/prints" >"$prints"
   run_line windows-run
   require_output windows-run "$golden"
@@ -306,8 +306,8 @@ inside() {
   # comparison of two of its cases (bench/README.md), the ~/.local install
   # and a component of it (BUILDING.md), and its manual page (README.md).
   run_lines one-label format benchmark-checks compare install-local install-component local-manual-page
-  "$HOME/.local/bin/ListPriorityQueue" | cmp - tests/transcript.golden ||
-    fail "the program installed to ~/.local does not write tests/transcript.golden"
+  "$HOME/.local/bin/ListPriorityQueue" | cmp - tests/e2e/transcript.golden ||
+    fail "the program installed to ~/.local does not write tests/e2e/transcript.golden"
   grep -q 'insertSmaller/ListPriorityQueue' "$results/compare.log" || fail "compare.py compared no case"
   grep -q 'ListPriorityQueue' "$results/local-manual-page.log" || fail "man -l showed no manual page"
   require_clean_clone "the documents' lines in the quick start's trees"
@@ -430,7 +430,7 @@ for test in json.load(sys.stdin)["tests"]:
   # lintian shows the tags .ci/matrix names for this release, and no other.
   local shown named
   shown=$(sed -nE 's/^[EWIPX]: [^ ]+( source)?: ([^ ]+).*/\2/p' "$results/lintian.log" | sort -u)
-  named=$(/usr/bin/python3 "$checkout/tests/ci_matrix.py" "$checkout/.ci/matrix" "$release" Lintian 2>&1) ||
+  named=$(/usr/bin/python3 "$checkout/tests/support/ci_matrix.py" "$checkout/.ci/matrix" "$release" Lintian 2>&1) ||
     fail "$named"
   named=$(sort -u <<<"$named")
   [ "$shown" = "$named" ] ||
@@ -502,7 +502,7 @@ git archive --format=tar HEAD >"$home/sources.tar"
 # the ```sh block after its marker; those the documents give for the lane's
 # Kind (tests/docs/document_commands.py); for the Windows lane, the DLLs
 # BUILDING.md says a program needs.
-parts() { /usr/bin/python3 "$checkout/tests/markdown_parts.py" block "$checkout/$1" "${@:2}"; }
+parts() { /usr/bin/python3 "$checkout/tests/support/markdown_parts.py" block "$checkout/$1" "${@:2}"; }
 mkdir "$home/lines" "$home/example" "$home/windows-dlls"
 for name in build-setup build test-setup test; do
   parts README.md "<!-- quick-start: $name -->" sh >"$home/lines/$name"

@@ -35,7 +35,7 @@ from xml.etree import ElementTree
 import results
 from results import fail
 
-sys.path.insert(0, os.path.join(results.HERE, os.pardir, "tests"))
+sys.path.insert(0, os.path.join(results.HERE, os.pardir, "tests", "support"))
 import markdown_parts  # noqa: E402
 
 SMOKE_FLAGS = ["--largest_n=2048", "--min_seconds=0.0005"]

@@ -42,11 +42,11 @@ endif()
 listpriorityqueue_find_requirements(${listpriorityqueue_scopes})
 
 # The C++ sources .clang-format rules: the program's two files and every C++
-# file under tests/, bench/ and support/. The `format` target of a developer
+# file under tests/ and bench/. The `format` target of a developer
 # tree rewrites them; the check lint.format fails on any it would change.
 if(listpriorityqueue_developer_mode)
   set(listpriorityqueue_cxx_sources ListPriorityQueue.h ListPriorityQueue.cpp)
-  foreach(folder IN ITEMS tests bench support)
+  foreach(folder IN ITEMS tests bench)
     file(
       GLOB_RECURSE sources CONFIGURE_DEPENDS
       RELATIVE "${PROJECT_SOURCE_DIR}"

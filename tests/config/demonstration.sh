@@ -10,10 +10,10 @@
 # Usage: demonstration.sh SOURCE COPY GOLDEN
 set -euo pipefail
 source=$1 copy=$2 golden=$3
-command=$(/usr/bin/python3 "$source/tests/markdown_parts.py" block "$source/README.md" \
+command=$(/usr/bin/python3 "$source/tests/support/markdown_parts.py" block "$source/README.md" \
   "<!-- quick-start: build -->" sh)
-# shellcheck source=tests/cmake_cache.sh
-. "$source/tests/cmake_cache.sh"
+# shellcheck source=tests/support/cmake_cache.sh
+. "$source/tests/support/cmake_cache.sh"
 echo "the README's demonstration command: $command"
 rm -rf "$copy" && mkdir -p "$copy"
 tar -C "$source" --exclude=./build --exclude='./obj-*' --exclude=./.git -cf - . |

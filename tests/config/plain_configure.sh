@@ -17,8 +17,8 @@ configured=$("$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPI
 status=0
 grep -qx -- '-- ListPriorityQueue: no tests in this tree; configure with -DLISTPRIORITYQUEUE_BUILD_TESTS=ON .*' \
   <<<"$configured" || { echo "a plain configure does not say how to turn the tests on" >&2; status=1; }
-# shellcheck source=tests/cmake_cache.sh
-. "$(dirname "$0")/../cmake_cache.sh"
+# shellcheck source=tests/support/cmake_cache.sh
+. "$(dirname "$0")/../support/cmake_cache.sh"
 # Release where the user names no build type; a multi-configuration
 # generator takes the build type at build time instead.
 built_as=$(cache_entry "$build" CMAKE_BUILD_TYPE) || built_as=

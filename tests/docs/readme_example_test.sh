@@ -60,7 +60,7 @@ cmake_project() { # WAY GENERATOR CONFIG CXX CMAKE-OPTION...
 # project, with the ENVIRONMENT given.
 sh_line() { # [ENVIRONMENT...]
   local line
-  line=$(/usr/bin/python3 "$tests/markdown_parts.py" block "$readme" \
+  line=$(/usr/bin/python3 "$tests/support/markdown_parts.py" block "$readme" \
     "${LISTPRIORITYQUEUE_BLOCK:?names the marker of the block to run}" sh)
   (cd "$project" && env "$@" bash -euo pipefail -c "$line") || return
   program=$project/your_program

@@ -10,8 +10,8 @@
 set -euo pipefail
 mode=$1 build=$2
 
-# shellcheck source=tests/cmake_cache.sh
-. "$(dirname "$0")/../cmake_cache.sh"
+# shellcheck source=tests/support/cmake_cache.sh
+. "$(dirname "$0")/../support/cmake_cache.sh"
 libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
 # The build's one configuration, named to every install: a multi-configuration
 # generator's tree installs Debug when given none (CMake 4).

@@ -7,8 +7,8 @@
 # indented, so that its summary is not read as this tree's.
 # Usage: find_package_test.sh CONSUMER BUILD PREFIX GENERATOR CONFIG [OPTION...]
 set -euo pipefail
-# shellcheck source=tests/cmake_cache.sh
-. "$(dirname "$0")/../cmake_cache.sh"
+# shellcheck source=tests/support/cmake_cache.sh
+. "$(dirname "$0")/../support/cmake_cache.sh"
 consumer=$1 build=$2 prefix=$3 generator=$4 config=$5
 shift 5
 rm -rf "$build"

@@ -9,8 +9,8 @@
 set -euo pipefail
 cxx=$1 build=$2 prefix=$3 version=$4 readme=$5 scratch=$6 standard=$7
 example=$(dirname "$0")/../consumer/readme_example.py
-# shellcheck source=tests/cmake_cache.sh
-. "$(dirname "$0")/../cmake_cache.sh"
+# shellcheck source=tests/support/cmake_cache.sh
+. "$(dirname "$0")/../support/cmake_cache.sh"
 libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 rm -rf "$scratch"

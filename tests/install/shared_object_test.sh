@@ -5,8 +5,8 @@
 #   BUILD is the tree installed to PREFIX, read for its library directory.
 set -euo pipefail
 cxx=$1 build=$2 prefix=$3 scratch=$4
-# shellcheck source=tests/cmake_cache.sh
-. "$(dirname "$0")/../cmake_cache.sh"
+# shellcheck source=tests/support/cmake_cache.sh
+. "$(dirname "$0")/../support/cmake_cache.sh"
 libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
 rm -rf "$scratch"
 mkdir -p "$scratch"

@@ -5,7 +5,7 @@
       what each FIELD line of RELEASE's entry ("Debian 13") and of the entry
       for every release says, one a line, without its reason
 
-Python imports it (with tests/ on sys.path) for `fields`; it raises
+Python imports it (with tests/support/ on sys.path) for `fields`; it raises
 MissingEntry when the matrix has no entry for the release, or a Lintian or
 Hardening-check line of it gives no reason.
 """

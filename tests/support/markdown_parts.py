@@ -7,7 +7,7 @@ markdown-it (CommonMark) parses them.
       a marker line (`<!-- ... -->`); the first in WHERE's section that holds
       the text HOLDING when WHERE is a heading line (`## ...`)
 
-Python imports it (with tests/ on sys.path) for the same parts and for
+Python imports it (with tests/support/ on sys.path) for the same parts and for
 `blocks`; every function raises MissingPart when the document lacks what was
 asked for.
 """

@@ -93,7 +93,7 @@ void operator delete(void* p, std::size_t /*size*/) noexcept {
 }
 
 // The other forms route through the pair above
-// (support/forwarded_allocation_forms.cpp).
+// (tests/support/forwarded_allocation_forms.cpp).
 
 namespace {
 
