@@ -25,19 +25,15 @@
 #      built for Windows and run by Wine.
 # Usage: .ci/lane.sh LANE RESULTS [SLOTS]   from a checkout, as root: tests
 #        HEAD, as committed; SLOTS steps run side by side (default 1)
-#        .ci/lane.sh field LANE FIELD         FIELD of LANE's entry
 #        lane.sh inside LANE SLOTS            in the testbed
 set -euo pipefail
 
-# FIELD of the lane's entry in MATRIX: its first line of FIELD, without the
-# reason after " | "; OPTIONAL for an empty value where it has none.
-field_of() { # MATRIX LANE FIELD [OPTIONAL]
-  local value
-  value=$(awk -v lane="Lane: $2" -v field="$3: " 'BEGIN { RS = ""; FS = "\n" }
-    { for (i = 1; i <= NF; i++) if ($i == lane) for (j = 1; j <= NF; j++)
-        if (index($j, field) == 1) { value = substr($j, length(field) + 1); sub(/ \| .*/, "", value); print value; exit } }' "$1")
-  [ -n "$value" ] || [ -n "${4:-}" ] || { echo "$1: no lane $2 with a $3 line" >&2 && return 1; }
-  echo "$value"
+# FIELD of the lane's entry, as tests/support/ci_matrix.py wrote it for the
+# testbed ($HOME/entry/FIELD); OPTIONAL for an empty value where it has none.
+# shellcheck disable=SC2317,SC2329 # called by name
+field() { # FIELD [OPTIONAL]
+  [ -e "$HOME/entry/$1" ] || [ -n "${2:-}" ] || { echo ".ci/matrix: no lane $lane with a $1 line" >&2 && return 1; }
+  cat "$HOME/entry/$1" 2>/dev/null || true
 }
 
 # Steps run in the background, at most SLOTS at a time, each logged (through
@@ -98,10 +94,10 @@ require_every_line_run() {
 # Debian lanes' docs.versions compares them in every developer tree).
 require_matrix_versions() {
   local matrix=$checkout/.ci/matrix said compiler major cmake
-  said=$(field_of "$matrix" "$lane" CMake)
+  said=$(field CMake)
   cmake=$(cmake --version | sed -n 's/^cmake version \([0-9]*\.[0-9]*\).*/\1/p')
   [ "$cmake" = "$said" ] || fail "the testbed's CMake is $cmake; $matrix says $said: mend its entry"
-  said=$(field_of "$matrix" "$lane" Compilers)
+  said=$(field Compilers)
   while read -r compiler major; do
     [ "$("$compiler" -dumpversion | sed 's/[^0-9].*//')" = "$major" ] ||
       fail "the testbed's $compiler is $("$compiler" -dumpversion); $matrix says $major: mend its entry"
@@ -283,8 +279,7 @@ inside() {
   mkdir -p "$results" "$scratch"
   : >"$results/lines-run"
   local matrix=$checkout/.ci/matrix kind
-  suite=$(field_of "$matrix" "$lane" Suite) release=$(field_of "$matrix" "$lane" Release)
-  kind=$(field_of "$matrix" "$lane" Kind)
+  suite=$(field Suite) release=$(field Release) kind=$(field Kind)
   SECONDS=0
   case $kind in
   oldest-cmake) oldest_cmake; return ;;
@@ -342,7 +337,7 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
   grep -A2 -x 'Feature: pie' "$results/hardening-features.log" | grep -qx 'Builtin: yes' ||
     fail "dpkg-buildflags does not say that PIE is built in, as BUILDING.md says"
   local apt_options=() apt_option
-  apt_option=$(field_of "$matrix" "$lane" Apt-option optional)
+  apt_option=$(field Apt-option optional)
   [ -z "$apt_option" ] || apt_options=(--aptopt="$apt_option")
 
   # 2. The developer trees beside dev, which the quick start built;
@@ -430,7 +425,7 @@ for test in json.load(sys.stdin)["tests"]:
   # lintian shows the tags .ci/matrix names for this release, and no other.
   local shown named
   shown=$(sed -nE 's/^[EWIPX]: [^ ]+( source)?: ([^ ]+).*/\2/p' "$results/lintian.log" | sort -u)
-  named=$(/usr/bin/python3 "$checkout/tests/support/ci_matrix.py" "$checkout/.ci/matrix" "$release" Lintian 2>&1) ||
+  named=$(/usr/bin/python3 "$checkout/tests/support/ci_matrix.py" fields "$checkout/.ci/matrix" "$release" Lintian 2>&1) ||
     fail "$named"
   named=$(sort -u <<<"$named")
   [ "$shown" = "$named" ] ||
@@ -452,17 +447,16 @@ for test in json.load(sys.stdin)["tests"]:
 if [ "${1:-}" = inside ]; then
   inside "$2" "$3"
   exit
-elif [ "${1:-}" = field ]; then
-  field_of "$(dirname "$0")/matrix" "$2" "$3"
-  exit
 fi
 
 lane=${1:?usage: .ci/lane.sh LANE RESULTS [SLOTS]} results=${2:?usage: .ci/lane.sh LANE RESULTS [SLOTS]}
 slots=${3:-1}
 cd "$(dirname "$0")/.."
-suite=$(field_of .ci/matrix "$lane" Suite) kind=$(field_of .ci/matrix "$lane" Kind)
-apt_option=$(field_of .ci/matrix "$lane" Apt-option optional)
 mkdir -p "$results"
+# The lane's entry, read by the one reader of .ci/matrix into files.
+entry=$(mktemp -d)
+/usr/bin/python3 -B tests/support/ci_matrix.py entry .ci/matrix "$lane" "$entry"
+suite=$(cat "$entry/Suite") kind=$(cat "$entry/Kind") apt_option=$(cat "$entry/Apt-option" 2>/dev/null || true)
 testbed=$(mktemp -d "${TMPDIR:-/var/tmp}/lane-$lane.XXXXXX")
 # The testbed goes once nothing runs in it any more: an interrupted lane
 # kills its namespace first.
@@ -524,6 +518,7 @@ example=(/usr/bin/python3 -B "$checkout/tests/consumer/readme_example.py")
 for way in subdirectory fetchcontent find-package; do
   "${example[@]}" cmakelists "$checkout/README.md" "$way" "$home/example/CMakeLists.$way.txt"
 done
+cp -r "$entry" "$home/entry" && rm -rf "$entry"
 cp .ci/lane.sh "$home/lane.sh"
 status=0
 enter "$testbed/root" bash "$testbed_home/lane.sh" inside "$lane" "$slots" &

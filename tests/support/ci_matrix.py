@@ -1,15 +1,22 @@
 #!/usr/bin/python3
-"""The checks' reader of .ci/matrix, CI's entries of what differs by release.
+"""The one reader of .ci/matrix, CI's entries of what differs by release.
 
-  ci_matrix.py MATRIX RELEASE FIELD
+  ci_matrix.py fields MATRIX RELEASE FIELD
       what each FIELD line of RELEASE's entry ("Debian 13") and of the entry
       for every release says, one a line, without its reason
+  ci_matrix.py lanes MATRIX
+      the name of each entry's lane, one a line, in order
+  ci_matrix.py entry MATRIX LANE DIRECTORY
+      writes what the first line of each field of LANE's entry says, without
+      its reason, to DIRECTORY/FIELD, for a lane's testbed, where no Python
+      may be
 
 Python imports it (with tests/support/ on sys.path) for `fields`; it raises
-MissingEntry when the matrix has no entry for the release, or a Lintian or
-Hardening-check line of it gives no reason.
+MissingEntry when the matrix has no entry for the release or lane, or a
+Lintian or Hardening-check line of it gives no reason.
 """
 
+import os
 import sys
 
 EVERY_RELEASE = "every release"
@@ -37,6 +44,11 @@ def entries(matrix):
     return found
 
 
+def said(value):
+    """What a line says, without the reason after " | "."""
+    return value.partition(" | ")[0].strip()
+
+
 def fields(matrix, release, field):
     """(what, why) of each FIELD line of RELEASE's entry and of every
     release's; why is "" where the line gives no reason."""
@@ -44,22 +56,41 @@ def fields(matrix, release, field):
     if not chosen:
         raise MissingEntry(f"{matrix}: no entry for {release}: add one")
     chosen += [entry for entry in entries(matrix) if entry.get("Release") == [EVERY_RELEASE]]
-    said = []
+    found = []
     for entry in chosen:
         for value in entry.get(field, []):
             what, _, why = value.partition(" | ")
             if field in REASONED and not why.strip():
                 raise MissingEntry(f"{matrix}: {release}'s {field} line {what!r} gives no reason after ' | '")
-            said.append((what.strip(), why.strip()))
-    return said
+            found.append((what.strip(), why.strip()))
+    return found
+
+
+def lanes(matrix):
+    return [entry["Lane"][0] for entry in entries(matrix) if "Lane" in entry]
+
+
+def entry(matrix, lane, directory):
+    chosen = [found for found in entries(matrix) if found.get("Lane") == [lane]]
+    if len(chosen) != 1:
+        raise MissingEntry(f"{matrix}: no one entry for the lane {lane}")
+    os.makedirs(directory, exist_ok=True)
+    for field, values in chosen[0].items():
+        with open(os.path.join(directory, field), "w", encoding="utf-8") as f:
+            f.write(said(values[0]) + "\n")
 
 
 def main(argv):
-    if len(argv) != 4:
-        sys.exit(__doc__)
     try:
-        for what, _why in fields(*argv[1:]):
-            print(what)
+        if len(argv) == 5 and argv[1] == "fields":
+            for what, _why in fields(*argv[2:]):
+                print(what)
+        elif len(argv) == 3 and argv[1] == "lanes":
+            print("\n".join(lanes(argv[2])))
+        elif len(argv) == 5 and argv[1] == "entry":
+            entry(*argv[2:])
+        else:
+            sys.exit(__doc__)
     except MissingEntry as missing:
         sys.exit(str(missing))
 
