@@ -279,7 +279,9 @@ inside() {
   mkdir -p "$results" "$scratch"
   : >"$results/lines-run"
   local matrix=$checkout/.ci/matrix kind
-  suite=$(field Suite) release=$(field Release) kind=$(field Kind)
+  suite=$(field Suite)
+  release=$(field Release)
+  kind=$(field Kind)
   SECONDS=0
   case $kind in
   oldest-cmake) oldest_cmake; return ;;
@@ -453,10 +455,6 @@ lane=${1:?usage: .ci/lane.sh LANE RESULTS [SLOTS]} results=${2:?usage: .ci/lane.
 slots=${3:-1}
 cd "$(dirname "$0")/.."
 mkdir -p "$results"
-# The lane's entry, read by the one reader of .ci/matrix into files.
-entry=$(mktemp -d)
-/usr/bin/python3 -B tests/support/ci_matrix.py entry .ci/matrix "$lane" "$entry"
-suite=$(cat "$entry/Suite") kind=$(cat "$entry/Kind") apt_option=$(cat "$entry/Apt-option" 2>/dev/null || true)
 testbed=$(mktemp -d "${TMPDIR:-/var/tmp}/lane-$lane.XXXXXX")
 # The testbed goes once nothing runs in it any more: an interrupted lane
 # kills its namespace first.
@@ -464,6 +462,13 @@ inside_pid=
 trap '{ [ -z "$inside_pid" ] || { kill -KILL "$inside_pid"; wait "$inside_pid"; }; } 2>/dev/null || true
   rm -rf --one-file-system "$testbed"' EXIT
 trap 'exit 130' INT TERM
+# The lane's entry in HEAD's .ci/matrix, read by its one reader into files.
+entry=$testbed/entry
+git show HEAD:.ci/matrix >"$testbed/matrix"
+/usr/bin/python3 -B tests/support/ci_matrix.py entry "$testbed/matrix" "$lane" "$entry"
+suite=$(cat "$entry/Suite")
+kind=$(cat "$entry/Kind")
+apt_option=$(cat "$entry/Apt-option" 2>/dev/null || true)
 options=()
 [ -z "$apt_option" ] || options=(--aptopt="$apt_option")
 mmdebstrap --variant=minbase --mode=root "${options[@]}" "$suite" "$testbed/root" >"$results/testbed.log" 2>&1 ||
@@ -518,7 +523,7 @@ example=(/usr/bin/python3 -B "$checkout/tests/consumer/readme_example.py")
 for way in subdirectory fetchcontent find-package; do
   "${example[@]}" cmakelists "$checkout/README.md" "$way" "$home/example/CMakeLists.$way.txt"
 done
-cp -r "$entry" "$home/entry" && rm -rf "$entry"
+cp -r "$entry" "$home/entry"
 cp .ci/lane.sh "$home/lane.sh"
 status=0
 enter "$testbed/root" bash "$testbed_home/lane.sh" inside "$lane" "$slots" &

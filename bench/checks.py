@@ -210,7 +210,10 @@ def prose():
         top = f.read()
     if top.count(COMMAND) != 1 or COMMAND in text:
         fail("README.md does not show the one benchmark command, or bench/README.md repeats it")
-    command = markdown_parts.block(TOP_README, COMMAND_MARKER, "sh")
+    try:
+        command = markdown_parts.block(TOP_README, COMMAND_MARKER, "sh")
+    except markdown_parts.MissingPart as missing:
+        fail(str(missing))
     if not command.startswith(COMMAND):
         fail(f"README.md: the sh block after {COMMAND_MARKER} is not the benchmark command")
     outputs = re.findall(r"--benchmark_out=(\S+)", command)

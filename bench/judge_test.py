@@ -24,7 +24,7 @@ def claim(relation, bound, low=8, high=None):
 
 
 APART = [9.0, 10.0, 11.0]
-# (what, claim, run, (share, n, holds, roomy, apart) or None)
+# (what, claim, run, (share, n, holds, with_headroom, apart) or None)
 CASES = [
     ("the worst size is the largest share", claim("at most", 50),
      run({8: [2.0] * 3, 64: [3.0] * 3}, {8: APART, 64: APART}), (0.3, 64, True, True, True)),

@@ -414,8 +414,8 @@ template <class Q> void removeMin(benchmark::State& state) {
 
 // Reads the minimum's value. The queue counts as changed in every iteration,
 // so the value is read again each time rather than once; it goes into a sum,
-// because a key kept only by DoNotOptimize() need not be loaded at all (g++ 12
-// hands the asm the key's place in the queue instead).
+// because a key kept only by DoNotOptimize() need not be loaded at all (a
+// compiler may hand the asm the key's place in the queue instead).
 template <class Q> void min(benchmark::State& state) {
   mergeFreedMemory();
   Q q = Adapter<Q>::filled(static_cast<std::size_t>(state.range(0)));

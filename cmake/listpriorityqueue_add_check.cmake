@@ -2,8 +2,8 @@
 #                             [FIXTURES_REQUIRED f...]
 #                             [PROPERTIES prop value...] COMMAND command...)
 #
-# Registers one check with CTest. NAME begins with one of its labels, so that
-# `ctest -R label` and `ctest -L label` select alike. Every check has the
+# Registers one check with CTest. NAME begins with one of its labels and a
+# dot, so that `ctest -R '^label\.'` selects much as `ctest -L label` does. Every check has the
 # timeout listpriorityqueue_check_timeout unless PROPERTIES sets one, so that
 # a hang fails. A check passes or fails: properties that
 # would skip it, disable it or invert it are refused. Outside developer mode

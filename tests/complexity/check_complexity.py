@@ -25,14 +25,18 @@ import sys
 import tempfile
 
 SPREAD = 8
+# A linear cost's lower-order parts (the call, the node) differ a little
+# between the queue and the bare list, so its growth is allowed more.
 GROWTH_TOLERANCE = {"constant": 0.005, "linear": 0.01}
+# A constant cost pays a call and an emptiness check more than the bare list;
+# a linear one walks as the bare list does, so a second walk or copy shows.
 WORK_LIMIT = {"constant": 1.5, "linear": 1.06}
+# Below this growth the walk would not outweigh the rest at the N chosen.
 LINEAR_GROWTH_FLOOR = 48
 # The C library's allocator, whose instructions are left out of both counts:
-# they are not the queue's, and they change with the C library (glibc 2.43
-# frees a node in more of them when its neighbour is free too, which grew the
-# bare list's count by 1.7 % more than the queue's). Only calls from outside
-# the allocator are taken, each with all it called.
+# they are not the queue's, and a newer C library may spend more of them on
+# one of the two sides (freeing a node beside a free one). Only calls from
+# outside the allocator are taken, each with all it called.
 ALLOCATOR = {"malloc", "free", "calloc", "realloc", "__libc_malloc", "__libc_free",
              "__libc_calloc", "__libc_realloc", "cfree"}
 # The dynamic linker binds every symbol at start-up rather than at the first

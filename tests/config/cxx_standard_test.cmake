@@ -24,6 +24,15 @@ file(REMOVE_RECURSE "${BUILD}")
 # program's, carry `expected` as their only -std option.
 function(expect_standard name expected source)
   set(tree "${BUILD}/${name}")
+  # A compiler older than a standard spells it by its draft's name.
+  set(draft_11 c++0x)
+  set(draft_14 c++1y)
+  set(draft_17 c++1z)
+  set(draft_20 c++2a)
+  set(draft_23 c++2b)
+  set(draft_26 c++2c)
+  string(REGEX REPLACE "^c\\+\\+" "" number "${expected}")
+  set(draft "${draft_${number}}")
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -S "${source}" -B "${tree}" -G "${GENERATOR}"
             ${make_program} "-DCMAKE_CXX_COMPILER=${CXX}"
@@ -51,7 +60,7 @@ function(expect_standard name expected source)
       math(EXPR program "${program} + 1")
     endif()
     string(REGEX MATCHALL "-std=[^ ]*" standards "${command}")
-    if(NOT standards STREQUAL "-std=${expected}")
+    if(NOT standards STREQUAL "-std=${expected}" AND NOT standards STREQUAL "-std=${draft}")
       message(FATAL_ERROR "${name}: expected -std=${expected} alone, "
                           "the command has '${standards}': ${command}")
     endif()

@@ -48,10 +48,10 @@
                                the library's, the checks' and the presets',
                                and the compiler and CMake are the ones MATRIX
                                (.ci/matrix) names for RELEASE ("Debian 13")
-  cxx-standard SOURCE STANDARD every C++ standard SOURCE's documents and
-                               debian/control name (C++NN, -std=c++NN, but
-                               "since C++NN") is STANDARD, the least the
-                               sources need
+  cxx-standard SOURCE STANDARD every C++ standard SOURCE's documents,
+                               debian/control and .clang-format name (C++NN,
+                               -std=c++NN, but "since C++NN") is STANDARD,
+                               the least the sources need
   links SOURCE                 every relative link of SOURCE's documents
                                names a file, and a heading of it where it
                                names one
@@ -437,8 +437,14 @@ def cxx_standard(source, standard):
                 named += 1
                 if found != standard:
                     wrong.append(f"{document}:{number}: C++{found}")
+    style = os.path.join(source, ".clang-format")
+    for number, line in enumerate(read(style).split("\n"), 1):
+        for found in re.findall(r"^Standard: c\+\+(\d\d)$", line):
+            named += 1
+            if found != standard:
+                wrong.append(f"{style}:{number}: C++{found}")
     if wrong:
-        fail(f"the sources need C++{standard} ({STANDARD_FILE}); mend the documents that name another:\n"
+        fail(f"the sources need C++{standard} ({STANDARD_FILE}); mend the files that name another:\n"
              + "\n".join(wrong))
     if not named:
         fail(f"{source}: no document names the C++ standard the sources need")

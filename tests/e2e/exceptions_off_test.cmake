@@ -32,5 +32,5 @@ foreach(operation IN ITEMS min removeMin)
 endforeach()
 if(failures)
   message(FATAL_ERROR "With exceptions off, an empty queue must write its message "
-                      "and std::abort (ListPriorityQueue.cpp, emptyQueue):${failures}")
+                      "and std::abort (ListPriorityQueue.cpp, failEmptyQueue):${failures}")
 endif()

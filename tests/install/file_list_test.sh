@@ -14,7 +14,7 @@ mode=$1 build=$2
 . "$(dirname "$0")/../support/cmake_cache.sh"
 libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
 # The build's one configuration, named to every install: a multi-configuration
-# generator's tree installs Debug when given none (CMake 4).
+# generator's tree installs Debug when given none (newer CMake does).
 build_type=$(cache_entry "$build" CMAKE_BUILD_TYPE)
 config=$(tr '[:upper:]' '[:lower:]' <<<"$build_type")
 runtime=(bin/ListPriorityQueue share/man/man1/ListPriorityQueue.1)

@@ -4,12 +4,17 @@
   ci_matrix.py fields MATRIX RELEASE FIELD
       what each FIELD line of RELEASE's entry ("Debian 13") and of the entry
       for every release says, one a line, without its reason
-  ci_matrix.py lanes MATRIX
-      the name of each entry's lane, one a line, in order
+  ci_matrix.py lanes MATRIX [FIELD]
+      the name of each entry's lane, one a line, in order, with what its
+      first FIELD line says after a space where FIELD is given
   ci_matrix.py entry MATRIX LANE DIRECTORY
       writes what the first line of each field of LANE's entry says, without
       its reason, to DIRECTORY/FIELD, for a lane's testbed, where no Python
       may be
+  ci_matrix.py check MATRIX LANE-SCRIPT
+      every lane's entry has the fields a lane reads, its Kind one that
+      LANE-SCRIPT (.ci/lane.sh) runs, and each field's entry file what its
+      line says without the reason
 
 Python imports it (with tests/support/ on sys.path) for `fields`; it raises
 MissingEntry when the matrix has no entry for the release or lane, or a
@@ -17,7 +22,9 @@ Lintian or Hardening-check line of it gives no reason.
 """
 
 import os
+import re
 import sys
+import tempfile
 
 EVERY_RELEASE = "every release"
 # Fields whose every line must give its reason.
@@ -66,8 +73,37 @@ def fields(matrix, release, field):
     return found
 
 
-def lanes(matrix):
-    return [entry["Lane"][0] for entry in entries(matrix) if "Lane" in entry]
+# The fields every lane reads of its entry.
+LANE_FIELDS = ("Lane", "Suite", "Release", "Kind", "CMake", "Compilers", "Tests")
+
+
+def lanes(matrix, field=None):
+    return [entry["Lane"][0] + (f" {said(entry.get(field, [''])[0])}" if field else "")
+            for entry in entries(matrix) if "Lane" in entry]
+
+
+def check(matrix, lane_script):
+    with open(lane_script, encoding="utf-8") as f:
+        kinds = set(re.findall(r"^  ([a-z-]+)\) ", f.read(), re.M))
+    names = lanes(matrix)
+    if not names:
+        raise MissingEntry(f"{matrix}: no entry has a Lane")
+    for found in entries(matrix):
+        if "Lane" not in found:
+            continue
+        missing = [field for field in LANE_FIELDS if field not in found]
+        if missing:
+            raise MissingEntry(f"{matrix}: the lane {found['Lane'][0]} has no {', '.join(missing)} line")
+        if said(found["Kind"][0]) not in kinds:
+            raise MissingEntry(f"{matrix}: the lane {found['Lane'][0]}'s Kind {found['Kind'][0]!r} is none that "
+                               f"{lane_script} runs ({', '.join(sorted(kinds))})")
+    with tempfile.TemporaryDirectory() as scratch:
+        for name in names:
+            entry(matrix, name, os.path.join(scratch, name))
+            for field in os.listdir(os.path.join(scratch, name)):
+                with open(os.path.join(scratch, name, field), encoding="utf-8") as f:
+                    if " | " in f.read():
+                        raise MissingEntry(f"{matrix}: the lane {name}'s {field} file holds a reason")
 
 
 def entry(matrix, lane, directory):
@@ -85,8 +121,10 @@ def main(argv):
         if len(argv) == 5 and argv[1] == "fields":
             for what, _why in fields(*argv[2:]):
                 print(what)
-        elif len(argv) == 3 and argv[1] == "lanes":
-            print("\n".join(lanes(argv[2])))
+        elif len(argv) in (3, 4) and argv[1] == "lanes":
+            print("\n".join(lanes(*argv[2:])))
+        elif len(argv) == 4 and argv[1] == "check":
+            check(*argv[2:])
         elif len(argv) == 5 and argv[1] == "entry":
             entry(*argv[2:])
         else:
