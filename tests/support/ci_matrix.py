@@ -13,8 +13,8 @@
       may be
   ci_matrix.py check MATRIX LANE-SCRIPT
       every lane's entry has the fields a lane reads, its Kind one that
-      LANE-SCRIPT (.ci/lane.sh) runs, and each field's entry file what its
-      line says without the reason
+      LANE-SCRIPT (.ci/lane.sh) has a script for, and each field's entry file
+      what its line says without the reason
 
 Python imports it (with tests/support/ on sys.path) for `fields`; it raises
 MissingEntry when the matrix has no entry for the release or lane, or a
@@ -84,7 +84,8 @@ def lanes(matrix, field=None):
 
 def check(matrix, lane_script):
     with open(lane_script, encoding="utf-8") as f:
-        kinds = set(re.findall(r"^  ([a-z-]+)\) ", f.read(), re.M))
+        kinds = {kind for found in re.findall(r"^([a-z-]+(?: \| [a-z-]+)*)\) script=", f.read(), re.M)
+                 for kind in found.split(" | ")}
     names = lanes(matrix)
     if not names:
         raise MissingEntry(f"{matrix}: no entry has a Lane")
