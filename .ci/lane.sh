@@ -61,18 +61,11 @@ checkout=$home/ListPriorityQueue
 git clone -q --no-checkout "$PWD" "$checkout" && git -C "$checkout" checkout -q --detach "$(git rev-parse HEAD)"
 git archive --format=tar HEAD >"$home/sources.tar"
 # The documents' lines each lane runs, read here, as python3 comes into a
-# testbed only with the test set-up: the quick start's, each the one line of
-# the ```sh block after its marker; those the documents give for the lane's
-# Kind (tests/docs/document_commands.py); for the Windows lane, the DLLs
+# testbed only with the test set-up: the quick start's, each one line, and
+# those the documents give for the lane's Kind
+# (tests/docs/document_commands.py); for the Windows lane, the DLLs
 # BUILDING.md says a program needs.
-parts() { /usr/bin/python3 "$checkout/tests/support/markdown_parts.py" block "$checkout/$1" "${@:2}"; }
 mkdir "$home/lines" "$home/example" "$home/windows-dlls"
-for name in build-setup build test-setup test; do
-  parts README.md "<!-- quick-start: $name -->" sh >"$home/lines/$name"
-  if [ "$(wc -l <"$home/lines/$name")" != 1 ] || [ -z "$(cat "$home/lines/$name")" ]; then
-    echo "README.md: the quick start's $name block is not one line" && exit 1
-  fi
-done
 /usr/bin/python3 -B "$checkout/tests/docs/document_commands.py" lane-lines "$checkout" "$kind" "$home/lines"
 for linking in static dynamic; do
   /usr/bin/python3 -B "$checkout/tests/docs/documents_against_program.py" dlls "$checkout/BUILDING.md" "$linking" \
