@@ -30,6 +30,7 @@ set(listpriorityqueue_requirements
     "developer program /usr/bin/python3 python3"
     "developer python-module matplotlib python3-matplotlib"
     "developer python-module markdown_it python3-markdown-it"
+    "developer python-module debian python3-debian"
     "developer program valgrind valgrind"
     "developer program hardening-check devscripts"
     "developer program dpkg-parsechangelog dpkg-dev"

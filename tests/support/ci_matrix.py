@@ -2,8 +2,8 @@
 """The one reader of .ci/matrix, CI's entries of what differs by release.
 
   ci_matrix.py fields MATRIX RELEASE FIELD
-      what each FIELD line of RELEASE's entry ("Debian 13") and of the entry
-      for every release says, one a line, without its reason
+      what each line of FIELD in RELEASE's entry ("Debian 13") and in the
+      entry for every release says, one a line, without its reason
   ci_matrix.py lanes MATRIX [FIELD]
       the name of each entry's lane, one a line, in order, with what its
       first FIELD line says after a space where FIELD is given
@@ -12,9 +12,10 @@
       its reason, to DIRECTORY/FIELD, for a lane's testbed, where no Python
       may be
   ci_matrix.py check MATRIX LANE-SCRIPT
-      every lane's entry has the fields a lane reads, its Kind one that
-      LANE-SCRIPT (.ci/lane.sh) has a script for, and each field's entry file
-      what its line says without the reason
+      the matrix is deb822 with no field twice in an entry and none that
+      FIELDS does not know; every lane's entry has the fields a lane reads,
+      its Kind one that LANE-SCRIPT (.ci/lane.sh) has a script for, and
+      each field's entry file what its line says without the reason
 
 Python imports it (with tests/support/ on sys.path) for `fields`; it raises
 MissingEntry when the matrix has no entry for the release or lane, or a
@@ -26,6 +27,10 @@ import re
 import sys
 import tempfile
 
+from debian._deb822_repro import parse_deb822_file
+from debian._deb822_repro.types import SyntaxOrParseError
+from debian.deb822 import Deb822
+
 EVERY_RELEASE = "every release"
 # Fields whose every line must give its reason.
 REASONED = ("Lintian", "Hardening-check")
@@ -35,20 +40,39 @@ class MissingEntry(LookupError):
     """The matrix has no entry for the release."""
 
 
+# Every field an entry may have; the matrix's header says what each holds.
+FIELDS = ("Lane", "Suite", "Apt-option", "Release", "Kind", "CMake", "Compilers", "Tests", "Lintian",
+          "Hardening-check")
+
+
 def entries(matrix):
-    """Each entry, a dict of each field's values in order."""
+    """Each entry, a dict of each field's lines in order: a multi-line
+    field's continuation lines, or a field's one line."""
     with open(matrix, encoding="utf-8") as f:
-        text = f.read()
-    found = []
-    for paragraph in text.split("\n\n"):
-        entry = {}
-        for line in paragraph.split("\n"):
-            if line and not line.startswith("#"):
-                field, _, value = line.partition(": ")
-                entry.setdefault(field, []).append(value.strip())
-        if entry:
-            found.append(entry)
-    return found
+        paragraphs = list(Deb822.iter_paragraphs(f, use_apt_pkg=False))
+    return [{field: [line.strip() for line in value.split("\n") if line.strip()]
+             for field, value in paragraph.items()} for paragraph in paragraphs]
+
+
+def valid(matrix):
+    """The matrix is deb822, each field once in an entry, and every field
+    one that FIELDS knows. Deb822 reads what it can and drops the rest, so
+    python3-debian's strict parser judges the syntax."""
+    with open(matrix, encoding="utf-8") as f:
+        lines = f.readlines()
+    try:
+        parsed = parse_deb822_file(lines, accept_files_with_error_tokens=False,
+                                   accept_files_with_duplicated_fields=False)
+    except (ValueError, SyntaxOrParseError) as error:
+        raise MissingEntry(f"{matrix} is not deb822 ({error}): write each entry's lines as \"Field: value\", "
+                           "a field once in an entry, its further lines indented (a field's continuation "
+                           "lines), \"#\" lines comments") from None
+    for paragraph in parsed:
+        for field in paragraph:
+            if field not in FIELDS:
+                raise MissingEntry(f"{matrix}: an entry has the field {field!r}, which no reader knows: "
+                                   f"use one of {', '.join(FIELDS)}, or add it to FIELDS in {__file__} "
+                                   "and to the matrix's header")
 
 
 def said(value):
@@ -83,6 +107,7 @@ def lanes(matrix, field=None):
 
 
 def check(matrix, lane_script):
+    valid(matrix)
     with open(lane_script, encoding="utf-8") as f:
         kinds = {kind for found in re.findall(r"^([a-z-]+(?: \| [a-z-]+)*)\) script=", f.read(), re.M)
                  for kind in found.split(" | ")}
