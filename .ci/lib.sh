@@ -12,6 +12,10 @@ lib_init() { # LANE SLOTS
   suite=$(field Suite)
   release=$(field Release)
   kind=$(field Kind)
+  # Every tree the lane configures, and every reader of the matrix, takes
+  # this lane's entry, which must have the testbed's Os-release: testing's and
+  # unstable's os-release is one (.ci/matrix).
+  export LISTPRIORITYQUEUE_CI_ENTRY=$lane
 }
 
 # FIELD of the lane's entry, as tests/support/ci_matrix.py wrote it for the

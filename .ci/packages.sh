@@ -51,13 +51,13 @@ packages() {
     "$out/listpriorityqueue_${version}_$arch.changes" "$out/listpriorityqueue_${version}_source.changes"
   step blhc blhc --bindnow "$results/packages.log"
   step hardening /usr/bin/python3 "$checkout/tests/hardening/hardening_report.py" \
-    "$checkout/.ci/matrix" "$release" "${debs[0]}"
+    "$checkout/.ci/matrix" "${debs[0]}"
   await
 
   # lintian shows the tags .ci/matrix names for this release, and no other.
   local shown named
   shown=$(sed -nE 's/^[EWIPX]: [^ ]+( source)?: ([^ ]+).*/\2/p' "$results/lintian.log" | sort -u)
-  named=$(/usr/bin/python3 "$checkout/tests/support/ci_matrix.py" fields "$checkout/.ci/matrix" "$release" Lintian 2>&1) ||
+  named=$(/usr/bin/python3 "$checkout/tests/support/ci_matrix.py" fields "$checkout/.ci/matrix" Lintian 2>&1) ||
     fail "$named"
   named=$(sort -u <<<"$named")
   [ "$shown" = "$named" ] ||

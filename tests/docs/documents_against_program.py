@@ -42,12 +42,13 @@
                                lists for one (the Windows tree's
                                e2e.transcript.closed-pipe holds the program to
                                the page)
-  versions README CMAKELISTS PRESETS MATRIX RELEASE COMPILER-ID
-           COMPILER-VERSION CMAKE-VERSION
+  versions README CMAKELISTS PRESETS MATRIX COMPILER-ID COMPILER-VERSION
+           CMAKE-VERSION
                                the minimum CMake versions README states are
                                the library's, the checks' and the presets',
                                and the compiler and CMake are the ones MATRIX
-                               (.ci/matrix) names for RELEASE ("Debian 13")
+                               (.ci/matrix) names for this system
+                               (ci_matrix.this_entry)
   cxx-standard SOURCE STANDARD every C++ standard SOURCE's documents,
                                debian/control and .clang-format name (C++NN,
                                -std=c++NN, but "since C++NN") is STANDARD,
@@ -243,7 +244,7 @@ def flushes(page, golden, launcher, program):
 COMPILERS = {"GNU": "g++", "Clang": "clang++"}
 
 
-def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler_version, cmake_version):
+def versions(readme, cmakelists, presets, matrix, compiler_id, compiler_version, cmake_version):
     text = read(readme)
     stated = re.search(r"need CMake (\d+\.\d+) or later and a C\+\+\d+ compiler", text)
     if not stated:
@@ -262,7 +263,9 @@ def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler
     wanted = json.loads(read(presets))["cmakeMinimumRequired"]
     if f"{wanted['major']}.{wanted['minor']}" != checks:
         fail(f"{presets} requires CMake {wanted['major']}.{wanted['minor']}; {readme} says {checks}")
-    said = ci_matrix.fields(matrix, release, "Compilers")
+    entry = ci_matrix.this_entry(matrix)
+    release = entry["Release"][0]
+    said = ci_matrix.fields(matrix, "Compilers", entry)
     if len(said) != 1:
         fail(f"{matrix} names no one Compilers line for {release}")
     tested = dict(compiler.split() for compiler in said[0][0].split(", "))
@@ -271,7 +274,7 @@ def versions(readme, cmakelists, presets, matrix, release, compiler_id, compiler
         fail(f"{matrix} names no {compiler_id} compiler as tested on {release}")
     if compiler_version.split(".")[0] != tested[name]:
         fail(f"this tree's {name} on {release} is {compiler_version}; {matrix} says {tested[name]}: mend its entry")
-    said = ci_matrix.fields(matrix, release, "CMake")
+    said = ci_matrix.fields(matrix, "CMake", entry)
     if [what for what, _ in said] != [".".join(cmake_version.split(".")[:2])]:
         fail(f"this tree's CMake on {release} is {cmake_version}; {matrix} says {[what for what, _ in said]}: mend its entry")
 
@@ -500,7 +503,7 @@ def main(argv):
         "crlf-count": (crlf_count, 2),
         "manual": (manual, 2),
         "exit-status": (exit_status, 2),
-        "versions": (versions, 8),
+        "versions": (versions, 7),
         "links": (links, 1),
         "labels": (labels, 4),
         "write-status": (write_status, 2),

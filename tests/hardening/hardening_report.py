@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Checks a program's hardening as hardening-check reports it.
 
-  hardening_report.py MATRIX RELEASE PROGRAM|DEB
+  hardening_report.py MATRIX PROGRAM|DEB
 
 Runs hardening-check on PROGRAM (or on the program a .deb holds). Every
 property it reports must be "yes", but for the Hardening-check lines that
-MATRIX (.ci/matrix) names for RELEASE ("Debian 13") or for every release,
+MATRIX (.ci/matrix) names for this system (ci_matrix.this_entry) or for
+every release,
 each with its reason; and each line named there must be reported, word for
 word, so that a stale one fails too.
 """
@@ -29,10 +30,12 @@ def fail(message):
     sys.exit(1)
 
 
-def named_lines(matrix, release):
-    """The lines the matrix names for `release`."""
+def named_lines(matrix):
+    """This system's release, as the documents name it, and the lines the
+    matrix names for it."""
     try:
-        return {said for said, _reason in ci_matrix.fields(matrix, release, FIELD)}
+        entry = ci_matrix.this_entry(matrix)
+        return entry["Release"][0], {said for said, _reason in ci_matrix.fields(matrix, FIELD, entry)}
     except ci_matrix.MissingEntry as missing:
         fail(str(missing))
 
@@ -46,10 +49,10 @@ def report(program):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 3:
         fail(__doc__)
-    matrix, release, program = argv[1:]
-    named = named_lines(matrix, release)
+    matrix, program = argv[1:]
+    release, named = named_lines(matrix)
     with tempfile.TemporaryDirectory() as unpacked:
         if program.endswith(".deb"):
             subprocess.run(["dpkg-deb", "-x", program, unpacked], check=True)

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """The one reader of .ci/matrix, CI's entries of what differs by release.
 
-  ci_matrix.py fields MATRIX RELEASE FIELD
-      what each line of FIELD in RELEASE's entry ("Debian 13") and in the
-      entry for every release says, one a line, without its reason
+  ci_matrix.py fields MATRIX FIELD
+      what each line of FIELD in this system's entry and in the entry for
+      every release says, one a line, without its reason: the entry whose
+      Lane LISTPRIORITYQUEUE_CI_ENTRY names, which must have this system's
+      Os-release (os-release's ID and VERSION_CODENAME, "debian trixie"),
+      or else the one entry with that Os-release
   ci_matrix.py lanes MATRIX [FIELD]
       the name of each entry's lane, one a line, in order, with what its
       first FIELD line says after a space where FIELD is given
@@ -14,15 +17,20 @@
   ci_matrix.py check MATRIX LANE-SCRIPT
       the matrix is deb822 with no field twice in an entry and none that
       FIELDS does not know; every lane's entry has the fields a lane reads,
-      its Kind one that LANE-SCRIPT (.ci/lane.sh) has a script for, and
-      each field's entry file what its line says without the reason
+      its Kind one that LANE-SCRIPT (.ci/lane.sh) has a script for, its
+      Lintian and Hardening-check lines each with a reason, and each
+      field's entry file what its line says without the reason; no two
+      entries share an Os-release, but those of the suites whose os-release
+      is one (testing and unstable)
 
-Python imports it (with tests/support/ on sys.path) for `fields`; it raises
-MissingEntry when the matrix has no entry for the release or lane, or a
-Lintian or Hardening-check line of it gives no reason.
+Python imports it (with tests/support/ on sys.path) for `fields` and
+`this_entry`; they raise MissingEntry, naming the fix, when the matrix has no
+one entry for this system, or a Lintian or Hardening-check line of it gives
+no reason.
 """
 
 import os
+import platform
 import re
 import sys
 import tempfile
@@ -37,11 +45,12 @@ REASONED = ("Lintian", "Hardening-check")
 
 
 class MissingEntry(LookupError):
-    """The matrix has no entry for the release."""
+    """The matrix has no one entry for this system, or is not as its
+    readers need; the message names the fix."""
 
 
 # Every field an entry may have; the matrix's header says what each holds.
-FIELDS = ("Lane", "Suite", "Apt-option", "Release", "Kind", "CMake", "Compilers", "Tests", "Lintian",
+FIELDS = ("Lane", "Suite", "Apt-option", "Release", "Os-release", "Kind", "CMake", "Compilers", "Tests", "Lintian",
           "Hardening-check")
 
 
@@ -80,21 +89,66 @@ def said(value):
     return value.partition(" | ")[0].strip()
 
 
-def fields(matrix, release, field):
-    """(what, why) of each FIELD line of RELEASE's entry and of every
-    release's; why is "" where the line gives no reason."""
-    chosen = [entry for entry in entries(matrix) if entry.get("Release") == [release]]
+# The environment variable that names a system's entry by its Lane, where
+# its os-release does not tell it (CI's lanes set it always).
+NAMED = "LISTPRIORITYQUEUE_CI_ENTRY"
+# The suites of Debian in the making: testing and unstable share base-files,
+# so their os-release is one (VERSION_CODENAME the next release's, no
+# VERSION_ID). Their entries alone may share an Os-release.
+SHARED_OS_RELEASE_SUITES = ("sid", "unstable", "testing")
+
+
+def os_release():
+    """This system's key, as an entry's Os-release gives it: os-release's ID
+    and VERSION_CODENAME."""
+    found = platform.freedesktop_os_release()
+    return f"{found.get('ID', '')} {found.get('VERSION_CODENAME', '')}".strip()
+
+
+def this_entry(matrix, key=None, named=None):
+    """The entry of the system whose os-release key is KEY (this one's by
+    default): the entry whose Lane NAMED gives (the environment's
+    LISTPRIORITYQUEUE_CI_ENTRY by default), which must have that key, or
+    else the one entry with that key."""
+    key = os_release() if key is None else key
+    named = os.environ.get(NAMED, "") if named is None else named
+    found = entries(matrix)
+    if named:
+        chosen = [entry for entry in found if entry.get("Lane") == [named]]
+        if not chosen:
+            raise MissingEntry(f"{matrix}: no entry has the Lane {named!r}, which {NAMED} names: "
+                               f"mend {NAMED}, or unset it")
+        if chosen[0].get("Os-release") != [key]:
+            raise MissingEntry(f"{matrix}: the lane {named}'s Os-release is {' '.join(chosen[0].get('Os-release', ['none']))!r}; "
+                               f"this system's os-release says {key!r}: mend the entry's Os-release, or {NAMED}")
+        return chosen[0]
+    chosen = [entry for entry in found if entry.get("Os-release") == [key]]
     if not chosen:
-        raise MissingEntry(f"{matrix}: no entry for {release}: add one")
-    chosen += [entry for entry in entries(matrix) if entry.get("Release") == [EVERY_RELEASE]]
-    found = []
-    for entry in chosen:
-        for value in entry.get(field, []):
+        raise MissingEntry(f"{matrix}: no entry has this system's Os-release, {key!r} (os-release's ID and "
+                           "VERSION_CODENAME): add one")
+    if len(chosen) > 1:
+        lanes_found = [entry["Lane"][0] for entry in chosen]
+        raise MissingEntry(f"{matrix}: the lanes {', '.join(lanes_found)} share this system's Os-release, {key!r}, "
+                           f"as Debian testing and unstable do: name this system's entry by its Lane, "
+                           f"{NAMED}={lanes_found[0]} (or another of them) in the environment")
+    return chosen[0]
+
+
+def fields(matrix, field, entry=None):
+    """(what, why) of each line of FIELD in ENTRY (this system's by default)
+    and in the entry for every release; why is "" where the line gives no
+    reason."""
+    entry = this_entry(matrix) if entry is None else entry
+    chosen = [entry] + [found for found in entries(matrix) if found.get("Release") == [EVERY_RELEASE]]
+    lines = []
+    for found in chosen:
+        for value in found.get(field, []):
             what, _, why = value.partition(" | ")
             if field in REASONED and not why.strip():
-                raise MissingEntry(f"{matrix}: {release}'s {field} line {what!r} gives no reason after ' | '")
-            found.append((what.strip(), why.strip()))
-    return found
+                raise MissingEntry(f"{matrix}: {found['Release'][0]}'s {field} line {what!r} gives no reason "
+                                   "after ' | '")
+            lines.append((what.strip(), why.strip()))
+    return lines
 
 
 # The fields every lane reads of its entry.
@@ -123,6 +177,23 @@ def check(matrix, lane_script):
         if said(found["Kind"][0]) not in kinds:
             raise MissingEntry(f"{matrix}: the lane {found['Lane'][0]}'s Kind {found['Kind'][0]!r} is none that "
                                f"{lane_script} runs ({', '.join(sorted(kinds))})")
+    keys = {}
+    for found in entries(matrix):
+        for key in found.get("Os-release", []):
+            if len(key.split()) != 2:
+                raise MissingEntry(f"{matrix}: the Os-release {key!r} is not os-release's ID and VERSION_CODENAME, "
+                                   "as \"debian trixie\"")
+            keys.setdefault(key, []).append(found)
+    for key, sharing in keys.items():
+        suites = [said(found.get("Suite", [""])[0]) for found in sharing]
+        if len(sharing) > 1 and not set(suites) <= set(SHARED_OS_RELEASE_SUITES):
+            raise MissingEntry(f"{matrix}: the entries of {', '.join(found['Release'][0] for found in sharing)} "
+                               f"have one Os-release, {key!r}: give each its system's (only the suites "
+                               f"{', '.join(SHARED_OS_RELEASE_SUITES)} share theirs)")
+    for found in entries(matrix):
+        if "Lane" in found:
+            for field in REASONED:
+                fields(matrix, field, found)
     with tempfile.TemporaryDirectory() as scratch:
         for name in names:
             entry(matrix, name, os.path.join(scratch, name))
@@ -144,7 +215,7 @@ def entry(matrix, lane, directory):
 
 def main(argv):
     try:
-        if len(argv) == 5 and argv[1] == "fields":
+        if len(argv) == 4 and argv[1] == "fields":
             for what, _why in fields(*argv[2:]):
                 print(what)
         elif len(argv) in (3, 4) and argv[1] == "lanes":
