@@ -8,8 +8,8 @@ MATRIX must pass `ci_matrix.py check`. Each fault below changes one thing in
 a copy of it, which the check must then refuse with a message that names
 the fix. Each system below, an os-release key and the Lane that
 LISTPRIORITYQUEUE_CI_ENTRY names, must get its entry, or a refusal naming
-the fix; among them those of a copy with a Debian testing entry beside
-unstable's, whose os-release is unstable's.
+the fix, from a copy without any Debian testing entry and from one with a
+testing entry beside unstable's, whose os-release is unstable's.
 """
 
 import os
@@ -23,6 +23,7 @@ import ci_matrix  # noqa: E402
 FAULTS = (
     ("a field given twice in an entry", "Lane: debian-13\n", "Lane: debian-13\nLane: debian-14\n",
      "a field once in an entry"),
+    ("two entries with one Lane", "Lane: debian-13\n", "Lane: debian-12\n", "give each its own"),
     ("a field repeated for its next line, not continued", "\n redundant-priority-optional-field",
      "\nLintian: redundant-priority-optional-field", "a field once in an entry"),
     ("a line that is no field", "Kind: debian\n", "Kind debian\n", "write each entry's lines"),
@@ -40,17 +41,17 @@ FAULTS = (
 # Debian testing, as one entry: unstable's, but for its lane, suite and name.
 TESTING = "\n\nLane: debian-testing\nSuite: testing\nRelease: Debian testing\n"
 
-# (the matrix: as it is, or with TESTING; os-release key; the Lane named;
-#  the lane found, or None and what the refusal says)
+# (the matrix: without any testing entry, or with TESTING; os-release key;
+#  the Lane named; the lane found, or None and what the refusal says)
 SYSTEMS = (
-    ("as it is", "debian bookworm", "", "debian-12", None),
-    ("as it is", "debian trixie", "", "debian-13", None),
-    ("as it is", "debian forky", "", "debian-unstable", None),
-    ("as it is", "debian forky", "debian-unstable", "debian-unstable", None),
-    ("as it is", "ubuntu noble", "", None, "add one"),
-    ("as it is", "debian", "", None, "add one"),
-    ("as it is", "debian forky", "debian-13", None, "mend the entry's Os-release"),
-    ("as it is", "debian trixie", "debian-14", None, "no entry has the Lane"),
+    ("without testing", "debian bookworm", "", "debian-12", None),
+    ("without testing", "debian trixie", "", "debian-13", None),
+    ("without testing", "debian forky", "", "debian-unstable", None),
+    ("without testing", "debian forky", "debian-unstable", "debian-unstable", None),
+    ("without testing", "ubuntu noble", "", None, "add one"),
+    ("without testing", "debian", "", None, "add one"),
+    ("without testing", "debian forky", "debian-13", None, "mend the entry's Os-release"),
+    ("without testing", "debian trixie", "debian-14", None, "no entry has the Lane"),
     ("with testing", "debian forky", "", None, "LISTPRIORITYQUEUE_CI_ENTRY=debian-unstable"),
     ("with testing", "debian forky", "debian-testing", "debian-testing", None),
     ("with testing", "debian forky", "debian-unstable", "debian-unstable", None),
@@ -68,8 +69,15 @@ def refusal(matrix, lane_script):
     return None
 
 
+def without_testing(text):
+    """TEXT without the entries of Debian testing, whose os-release is
+    unstable's, so that each key is one entry's."""
+    return "\n\n".join(entry for entry in text.split("\n\n") if "\nSuite: testing\n" not in entry)
+
+
 def with_testing(text):
-    """TEXT with a Debian testing entry, unstable's fields but its own."""
+    """TEXT with one Debian testing entry, unstable's fields but its own."""
+    text = without_testing(text)
     unstable = next(entry for entry in text.split("\n\n") if "\nSuite: sid\n" in entry)
     kept = [line for line in unstable.split("\n") if not line.startswith(("Lane:", "Suite:", "Release:"))]
     return text.rstrip("\n") + TESTING + "\n".join(kept) + "\n"
@@ -98,14 +106,16 @@ def main(argv):
                 failures.append(f"{what}: the check passes")
             elif fix not in said:
                 failures.append(f"{what}: the refusal does not say {fix!r}: {said}")
-        testing = os.path.join(scratch, "with testing")
-        with open(testing, "w", encoding="utf-8") as f:
-            f.write(with_testing(text))
-        said = refusal(testing, lane_script)
-        if said:
-            failures.append(f"a Debian testing entry beside unstable's is refused: {said}")
+        fixtures = {}
+        for which, make in (("without testing", without_testing), ("with testing", with_testing)):
+            fixtures[which] = os.path.join(scratch, which)
+            with open(fixtures[which], "w", encoding="utf-8") as f:
+                f.write(make(text))
+            said = refusal(fixtures[which], lane_script)
+            if said:
+                failures.append(f"the matrix {which} is refused: {said}")
         for which, key, named, lane, fix in SYSTEMS:
-            path = matrix if which == "as it is" else testing
+            path = fixtures[which]
             try:
                 found, said = ci_matrix.this_entry(path, key, named)["Lane"][0], ""
             except ci_matrix.MissingEntry as refused:

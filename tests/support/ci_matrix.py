@@ -168,6 +168,9 @@ def check(matrix, lane_script):
     names = lanes(matrix)
     if not names:
         raise MissingEntry(f"{matrix}: no entry has a Lane")
+    twice = sorted({name for name in names if names.count(name) > 1})
+    if twice:
+        raise MissingEntry(f"{matrix}: more than one entry has the Lane {', '.join(twice)}: give each its own")
     for found in entries(matrix):
         if "Lane" not in found:
             continue
