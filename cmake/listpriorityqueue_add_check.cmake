@@ -6,7 +6,8 @@
 # dot, so that `ctest -R '^label\.'` selects much as `ctest -L label` does. Every check has the
 # timeout listpriorityqueue_check_timeout unless PROPERTIES sets one, so that
 # a hang fails. A check passes or fails: properties that
-# would skip it, disable it or invert it are refused. Outside developer mode
+# would skip it, disable it or invert it are refused. Every check finds this
+# tree's context file by LISTPRIORITYQUEUE_CONTEXT in its environment. Outside developer mode
 # only the unit and e2e checks are registered.
 function(listpriorityqueue_add_check name)
   cmake_parse_arguments(
@@ -39,4 +40,44 @@ function(listpriorityqueue_add_check name)
   if(check_PROPERTIES)
     set_tests_properties("${name}" PROPERTIES ${check_PROPERTIES})
   endif()
+  set_property(TEST "${name}" APPEND PROPERTY ENVIRONMENT
+                                             "LISTPRIORITYQUEUE_CONTEXT=${listpriorityqueue_check_context}")
+endfunction()
+
+# The context file every check reads, one for each configuration: this
+# tree's paths, programs, golden transcript, compiler and tools, which a
+# check's script takes from it rather than from its arguments
+# (tests/support/check_context.py reads it). A new fact a check needs is one
+# line here.
+set(listpriorityqueue_check_context "${listpriorityqueue_checks_dir}/context-$<CONFIG>.json")
+
+# listpriorityqueue_write_check_context(KEY VALUE...)
+# Writes the context of the facts below and of each KEY VALUE pair. A VALUE
+# may hold generator expressions; none may hold a double quote or a
+# backslash, which JSON would need escaped.
+function(listpriorityqueue_write_check_context)
+  set(facts
+      source "${PROJECT_SOURCE_DIR}"
+      build "${PROJECT_BINARY_DIR}"
+      checks "${listpriorityqueue_checks_dir}"
+      config "$<CONFIG>"
+      cmake "${CMAKE_COMMAND}"
+      ctest "${CMAKE_CTEST_COMMAND}"
+      cmake_version "${CMAKE_VERSION}"
+      generator "${CMAKE_GENERATOR}"
+      cxx_compiler "${CMAKE_CXX_COMPILER}"
+      cxx_compiler_id "${CMAKE_CXX_COMPILER_ID}"
+      cxx_compiler_version "${CMAKE_CXX_COMPILER_VERSION}"
+      cxx_standard "${LISTPRIORITYQUEUE_CXX_STANDARD}"
+      program "$<TARGET_FILE:ListPriorityQueue>"
+      ${ARGN})
+  set(json "{}")
+  while(facts)
+    list(POP_FRONT facts key value)
+    if(value MATCHES "[\"\\\\]")
+      message(FATAL_ERROR "the check context's ${key} holds a double quote or a backslash: ${value}")
+    endif()
+    string(JSON json SET "${json}" "${key}" "\"${value}\"")
+  endwhile()
+  file(GENERATE OUTPUT "${listpriorityqueue_check_context}" CONTENT "${json}\n")
 endfunction()

@@ -19,7 +19,8 @@ that names what runs it:
 Code is fenced as sh, text, cpp or cmake, never indented, so that no command
 escapes these rules.
 
-  document_commands.py runners SOURCE MATRIX CTEST BUILD CONFIG
+  document_commands.py runners [SOURCE MATRIX CTEST BUILD CONFIG]
+      (without them, this tree's, from its context)
       every block of SOURCE's documents has a marker; each check it names is
       one of BUILD's and finds the block by its marker, each Kind is one of
       MATRIX's; every `ctest -R NAME` or `-L LABEL` the documents give selects
@@ -40,6 +41,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import check_context  # noqa: E402
 import ci_matrix  # noqa: E402
 import markdown_parts  # noqa: E402
 
@@ -186,11 +188,18 @@ def lane_lines(source, kind, directory):
 
 def main(argv):
     modes = {"runners": (runners, 5), "lane-lines": (lane_lines, 3)}
-    if len(argv) < 2 or argv[1] not in modes or len(argv) - 2 != modes[argv[1]][1]:
+    if len(argv) < 2 or argv[1] not in modes:
         fail(__doc__)
     try:
-        modes[argv[1]][0](*argv[2:])
-    except (markdown_parts.MissingPart, ci_matrix.MissingEntry) as missing:
+        arguments = argv[2:]
+        if not arguments and argv[1] == "runners":
+            facts = check_context.context()
+            arguments = [facts["source"], f"{facts['source']}/.ci/matrix", facts["ctest"], facts["build"],
+                         facts["config"]]
+        if len(arguments) != modes[argv[1]][1]:
+            fail(__doc__)
+        modes[argv[1]][0](*arguments)
+    except (markdown_parts.MissingPart, ci_matrix.MissingEntry, check_context.MissingContext) as missing:
         fail(str(missing))
 
 

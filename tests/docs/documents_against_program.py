@@ -1,6 +1,12 @@
 #!/usr/bin/python3
 """Checks that the documents say what the program does.
 
+Each mode but dlls, given no arguments, takes them from this tree's context
+(tests/support/check_context.py), as its check, docs.MODE, does:
+
+  LISTPRIORITYQUEUE_CONTEXT=build/dev/checks/context-Debug.json \
+    /usr/bin/python3 tests/docs/documents_against_program.py transcript
+
   transcript README GOLDEN     README's transcript block (a trailing space
                                shown as a middle dot) is the golden's bytes
   counts GOLDEN DOCUMENT...    every count of bytes, lines or newlines a
@@ -8,28 +14,32 @@
   crlf-count README GOLDEN     README's byte count of the transcript with CRLF
                                line breaks is the golden's, one CR per newline
                                added
-  manual PAGE GOLDEN           the manual page's OUTPUT section describes
+  manual-output PAGE GOLDEN
+                               the manual page's OUTPUT section describes
                                every line of the golden, and DESCRIPTION
                                the keys its headings name
-  flushes PAGE GOLDEN LAUNCHER PROGRAM
+  manual-flushes PAGE GOLDEN LAUNCHER PROGRAM
                                the manual page says each line is flushed as
                                it ends, and PROGRAM, run by LAUNCHER
                                (write_faults), writes the golden one line at
                                a time
-  exit-status PAGE PROGRAM     the manual page's EXIT STATUS section lists
+  manual-exit-status PAGE PROGRAM
+                               the manual page's EXIT STATUS section lists
                                0 and the status PROGRAM exits with when its
                                writes fail (standard output /dev/full),
                                quoting the line it then writes to stderr,
                                and every other status it names is that one
-  signals PAGE PROGRAM         the signals EXIT STATUS names end PROGRAM as
+  manual-signals PAGE PROGRAM
+                               the signals EXIT STATUS names end PROGRAM as
                                it says: a pipe whose reader has gone, a file
                                at its size limit; with that signal ignored, a
                                failed write naming the cause it quotes
-  out-of-memory PAGE PROGRAM   where memory runs out, PROGRAM ends by the
+  manual-out-of-memory PAGE PROGRAM
+                               where memory runs out, PROGRAM ends by the
                                signal EXIT STATUS names, the lines before it
                                written: run with its address space limited
                                to just below what a whole run takes
-  components BUILDING INSTALL-SCRIPT
+  install-components BUILDING INSTALL-SCRIPT
                                the components BUILDING lists and names in
                                its install lines are those INSTALL-SCRIPT (a
                                build's cmake_install.cmake) installs
@@ -59,7 +69,8 @@
   labels HACKING CTEST BUILD CONFIG
                                the labels of BUILD's checks are exactly those
                                of HACKING's Labels table
-  unattended SOURCE            every apt-get command of SOURCE's documents' sh
+  unattended-installs SOURCE
+                               every apt-get command of SOURCE's documents' sh
                                blocks that would ask before going on says
                                -y, so that it runs without a terminal
 """
@@ -74,6 +85,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import check_context  # noqa: E402
 import ci_matrix  # noqa: E402
 import markdown_parts  # noqa: E402
 from document_commands import DOCUMENTS  # noqa: E402
@@ -496,34 +508,62 @@ def unattended(source):
                     fail(f"{document}: `{command.strip()}` asks before going on; it needs -y")
 
 
+def from_context(facts):
+    """Each mode's arguments in this tree, from its context."""
+    source = facts["source"]
+    readme, manual_page = f"{source}/README.md", f"{source}/docs/ListPriorityQueue.1.in"
+    return {
+        "transcript": (readme, facts["golden"]),
+        "counts": (facts["golden"], manual_page),
+        "crlf-count": (readme, facts["golden"]),
+        "manual-output": (manual_page, facts["golden"]),
+        "manual-exit-status": (manual_page, facts["program"]),
+        "versions": (readme, f"{source}/CMakeLists.txt", f"{source}/CMakePresets.json", f"{source}/.ci/matrix",
+                     facts["cxx_compiler_id"], facts["cxx_compiler_version"], facts["cmake_version"]),
+        "links": (source,),
+        "labels": (f"{source}/HACKING.md", facts["ctest"], facts["build"], facts["config"]),
+        "write-status": (readme, manual_page),
+        "manual-flushes": (manual_page, facts["golden"], facts["write_faults"], facts["program"]),
+        "install-components": (f"{source}/BUILDING.md", f"{facts['default_build']}/cmake_install.cmake"),
+        "cxx-standard": (source, facts["cxx_standard"]),
+        "manual-signals": (manual_page, facts["program"]),
+        # The installed program, the default build's: a sanitizer's runtime
+        # would need more address space than the program itself.
+        "manual-out-of-memory": (manual_page, f"{facts['installed_prefix']}/bin/ListPriorityQueue"),
+        "unattended-installs": (source,),
+    }
+
+
 def main(argv):
     modes = {
         "transcript": (transcript, 2),
         "counts": (lambda golden, *documents: counts(golden, documents), None),
         "crlf-count": (crlf_count, 2),
-        "manual": (manual, 2),
-        "exit-status": (exit_status, 2),
+        "manual-output": (manual, 2),
+        "manual-exit-status": (exit_status, 2),
         "versions": (versions, 7),
         "links": (links, 1),
         "labels": (labels, 4),
         "write-status": (write_status, 2),
-        "flushes": (flushes, 4),
+        "manual-flushes": (flushes, 4),
         "dlls": (dlls, 2),
-        "components": (components, 2),
+        "install-components": (components, 2),
         "cxx-standard": (cxx_standard, 2),
-        "signals": (signals, 2),
-        "out-of-memory": (out_of_memory, 2),
-        "unattended": (unattended, 1),
+        "manual-signals": (signals, 2),
+        "manual-out-of-memory": (out_of_memory, 2),
+        "unattended-installs": (unattended, 1),
     }
     if len(argv) < 2 or argv[1] not in modes:
         fail(__doc__)
     function, arity = modes[argv[1]]
     arguments = argv[2:]
-    if (arity is not None and len(arguments) != arity) or not arguments:
-        fail(__doc__)
     try:
+        if not arguments and argv[1] != "dlls":
+            arguments = from_context(check_context.context())[argv[1]]
+        if (arity is not None and len(arguments) != arity) or not arguments:
+            fail(__doc__)
         function(*arguments)
-    except (markdown_parts.MissingPart, ci_matrix.MissingEntry) as missing:
+    except (markdown_parts.MissingPart, ci_matrix.MissingEntry, check_context.MissingContext) as missing:
         fail(str(missing))
 
 
