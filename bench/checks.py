@@ -9,19 +9,20 @@ Usage: bench/checks.py smoke BENCHMARK
        bench/checks.py claims --recorded
        bench/checks.py prose
 
-smoke runs every case of BENCHMARK at n = 8 ... 2,048 and fails unless each ran
-without error at each n. runs checks that every recorded run holds every case
-BENCHMARK registers at every n with all its repetitions, its context what
-the tables show, and no host name or path. figure checks that the figure was
-drawn from the recorded runs as they are, by the digest in its metadata, and
-that it redraws. claims judges one run by the claims of bench/claims.json:
-it fails on a claim that does not hold and says by how much, and names one
-that holds without the headroom or with overlapping repetitions; with
---recorded it judges every recorded run, and fails on those too. prose
-checks that bench/README.md's derived part is what `results.py redraw`
-writes, that the verdicts cite claims and copy none of their numbers, and
-that the README shows the one benchmark command, with the repetitions a
-recorded run holds.
+smoke runs every case of BENCHMARK at n = 16 ... 2,048 and fails unless each
+ran without error at each n. runs checks that every recorded run holds only
+cases BENCHMARK registers, each with all its repetitions, its context what
+the tables show, and no host name or path; a run need not hold every case.
+figure checks that the figure was drawn from the recorded runs as they are,
+by the digest in its metadata, and that it redraws. claims judges one run by
+the claims of bench/claims.json: it fails on a claim that does not hold or
+whose cases the run lacks, and names one that holds without the headroom or
+with overlapping repetitions; with --recorded it judges every recorded run
+on the claims it holds, fails on those too, and on a claim whose runs lack
+one of the footings it must rest on. prose checks that bench/README.md's
+derived part is what `results.py redraw` writes, that the verdicts cite
+claims by name and copy none of their numbers, and that the README shows the
+one benchmark command, with the repetitions a recorded run holds.
 """
 
 import json
@@ -35,8 +36,9 @@ from xml.etree import ElementTree
 import results
 from results import fail
 
-sys.path.insert(0, os.path.join(results.HERE, os.pardir, "tests", "support"))
-import markdown_parts  # noqa: E402
+# The documents' reader, for `prose` alone: judging a run needs nothing but
+# python3, which the benchmark's set-up line installs.
+SUPPORT = os.path.join(results.HERE, os.pardir, "tests", "support")
 
 SMOKE_FLAGS = ["--largest_n=2048", "--min_seconds=0.0005"]
 REPETITIONS = 10
@@ -45,16 +47,20 @@ TOP_README = os.path.join(results.HERE, os.pardir, "README.md")
 COMMAND_MARKER = "<!-- ci debian: benchmark -->"
 
 
-def expect_cells(cells, benchmark, flags, where):
-    """`cells` are the (operation, structure, n) that BENCHMARK registers with
-    `flags`, as its own --benchmark_list_tests lists them."""
+def expect_cells(cells, benchmark, flags, where, complete):
+    """`cells` are among the (operation, structure, n) that BENCHMARK registers
+    with `flags`, as its own --benchmark_list_tests lists them; all of them if
+    `complete`."""
     listing = subprocess.run([benchmark, "--benchmark_list_tests", *flags],
                              check=True, capture_output=True, text=True).stdout
     wanted = {results.case(name) for name in listing.split()}
     if not wanted:
         fail(f"{benchmark} lists no case")
-    if set(cells) != wanted:
+    if complete and set(cells) != wanted:
         fail(f"{where}: missing {sorted(wanted - set(cells))}, unexpected {sorted(set(cells) - wanted)}")
+    if not set(cells) <= wanted:
+        fail(f"{where}: holds cases the benchmark does not register,"
+             f" {sorted(set(cells) - wanted)}: drop the run, or the case's rename")
 
 
 def smoke(benchmark):
@@ -70,7 +76,7 @@ def smoke(benchmark):
         if warnings:
             fail("the benchmark warns:\n  " + "\n  ".join(warnings))
         _, cells = results.load(out)  # exits on a case's error
-    expect_cells(cells, benchmark, SMOKE_FLAGS, "smoke run")
+    expect_cells(cells, benchmark, SMOKE_FLAGS, "smoke run", True)
 
 
 # What the tables and the figure read from a run's context, beside Google
@@ -94,7 +100,7 @@ def recorded_runs(benchmark):
             fail(f"{where}: named otherwise than `bench/results.py record` names it"
                  f" ({results.run_name(context)})")
         _, repetitions = results.load(path)
-        expect_cells(repetitions, benchmark, [], where)
+        expect_cells(repetitions, benchmark, [], where, False)
         counts = {len(times) for times in repetitions.values()}
         if counts != {REPETITIONS}:
             fail(f"{where}: {sorted(counts)} repetitions a case, not the command's {REPETITIONS}")
@@ -124,28 +130,36 @@ def figure():
             fail("bench/results.py figure does not write the runs' digest into the figure")
 
 
-def judged(path):
-    """(failures, notes) of the claims on the run at path, its lines printed."""
+RECORD = "record one by bench/README.md#recording-a-run"
+
+
+def judged(path, recorded):
+    """(failures, notes) of the claims on the run at path, its lines printed.
+    A recorded run is judged on the claims it holds the cases of; a new run
+    must hold them all."""
     _, repetitions = results.load(path)
     failed, short = [], []
-    for number, claim in results.claims().items():
+    for name, claim in results.claims().items():
         first, second = ("/".join(c) for c in claim["cases"])
-        name = (f"claim {number} ({first} / {second}, {claim['relation']}"
-                f" {results.percent(claim['bound'])})")
+        title = f"claim {name} ({first} / {second}, {claim['relation']} {results.percent(claim['bound'])})"
         verdict = results.judge(claim, repetitions)
         if verdict is None:
-            failed.append(f"{name}: the run lacks one of its cases at one of its sizes")
+            if recorded:
+                print(f"{title}: not held by this run, which lacks its cases")
+            else:
+                failed.append(f"{title}: the run lacks one of its cases at one of its sizes:"
+                              " run the whole benchmark, the README's command")
             continue
         share, n, holds, with_headroom, apart = verdict
         at = f"{results.percent(share)} at {results.size(n)} keys"
         if not holds:
-            failed.append(f"{name}: FAILS, {at}, {results.share_of_the_way(claim, share):.0%} of the way")
+            failed.append(f"{title}: FAILS, {at}, {results.share_of_the_way(claim, share):.0%} of the way")
             continue
-        print(f"{name}: holds, {at}, {results.share_of_the_way(claim, share):.0%} of the way to the bound")
+        print(f"{title}: holds, {at}, {results.share_of_the_way(claim, share):.0%} of the way to the bound")
         missing = ([] if with_headroom else ["more than two-thirds of the way to its bound"]) + (
             [] if apart else ["with the repetitions of its two cases overlapping"])
         if missing:
-            short.append(f"{name}: holds, but " + " and ".join(missing))
+            short.append(f"{title}: holds, but " + " and ".join(missing))
     return failed, short
 
 
@@ -153,39 +167,56 @@ def claims(paths, recorded):
     problems = []
     for path in paths:
         print(f"{os.path.relpath(path)}:")
-        failed, short = judged(path)
+        failed, short = judged(path, recorded)
         problems += [f"{os.path.relpath(path)}: {p}" for p in failed + (short if recorded else [])]
         for note in [] if recorded else short:
             print(f"{note}: a run to record only with the claim rewritten in bench/claims.json")
+    if recorded:
+        runs = [results.load(path) for path in paths]
+        for name, claim in results.claims().items():
+            lacks = results.footing_lacks(claim, runs)
+            if lacks:
+                problems.append(f"claim {name} rests on no {' and no '.join(lacks)} that holds its"
+                                f" cases: {RECORD}")
     if problems:
         fail("of the claims of bench/claims.json:\n  " + "\n  ".join(problems)
              + ("\nrewrite the claim (its bound or sizes, or drop it) by the rule of"
-                " bench/README.md#claims" if recorded else ""))
+                " bench/README.md#claims, or record the runs it lacks" if recorded else ""))
 
 
 VERDICT_BEGIN = "<!-- the verdict: it cites the claims and copies none of their numbers -->"
-CITATION = re.compile(r"\[claims?\s+([\d,\sand]+)\]\([^)]*#claims\)")
+CITATION = re.compile(r"\[claims?\s+((?:`[a-z0-9-]+`(?:,\s*|\s+and\s+)?)+)\]\([^)]*#claims\)")
 CODE = re.compile(r"`[^`]*`")
 
 
 def cited(path):
-    """The claims that the verdict of path cites; exits on a number in it
-    outside its citations and code, which would copy the table's."""
+    """The claims that the verdict of path cites by name; exits on a number in
+    it that is neither in code nor one of the sizes of a claim cited in the
+    same paragraph or item, as the claims table writes them."""
     with open(path, encoding="utf-8") as f:
         _, marker, rest = f.read().partition(VERDICT_BEGIN + "\n")
     verdict, end, _ = rest.partition(results.END)
     where = os.path.relpath(path)
     if not marker or not end:
         fail(f"{where}: no verdict between {VERDICT_BEGIN!r} and {results.END!r}")
-    numbers = {int(n) for c in CITATION.findall(verdict) for n in re.findall(r"\d+", c)}
-    stray = re.findall(r"\S*\d\S*", CODE.sub("", CITATION.sub("", verdict)))
-    if stray:
-        fail(f"{where}: the verdict says {stray}: a bound or size belongs in the claims"
-             " table alone; cite the claim instead")
-    unknown = numbers - set(results.claims())
-    if unknown:
-        fail(f"{where}: the verdict cites claims {sorted(unknown)}, which bench/claims.json lacks")
-    return numbers
+    known = results.claims()
+    runs = [results.load(p)[1] for p in results.run_paths()]
+    names = set()
+    for part in re.split(r"\n\s*\n|\n(?=- )", verdict):
+        here = {n for c in CITATION.findall(part) for n in re.findall(r"`([a-z0-9-]+)`", c)}
+        unknown = here - set(known)
+        if unknown:
+            fail(f"{where}: the verdict cites claims {sorted(unknown)}, which bench/claims.json lacks")
+        names |= here
+        allowed = {n for name in here
+                   for n in re.findall(r"[\d,]+", results.span(known[name], runs))}
+        stray = [w for w in re.findall(r"\S*\d\S*", CODE.sub("", CITATION.sub("", part)))
+                 if w.strip(".,;:()") not in allowed]
+        if stray:
+            fail(f"{where}: the verdict says {stray}: a number in it is a size of a claim it"
+                 " cites there, as the claims table writes it; a bound belongs in the table"
+                 " alone: cite the claim instead")
+    return names
 
 
 COMMAND = "cmake --workflow --preset bench --fresh"
@@ -201,7 +232,8 @@ def prose():
              " is not what the recorded runs give: run `bench/results.py redraw`")
     missing = set(results.claims()) - cited(results.README)
     if missing:
-        fail(f"bench/README.md: the verdict cites no claim {sorted(missing)}")
+        fail(f"bench/README.md: the verdict cites no claim {sorted(missing)}: cite each by name,"
+             " [claim `NAME`](#claims)")
     cited(TOP_README)
     # The command is the README's alone; bench/README.md links to it. It
     # writes in the build tree only, keeps every repetition, and runs as many
@@ -210,6 +242,9 @@ def prose():
         top = f.read()
     if top.count(COMMAND) != 1 or COMMAND in text:
         fail("README.md does not show the one benchmark command, or bench/README.md repeats it")
+    sys.path.insert(0, SUPPORT)
+    import markdown_parts
+
     try:
         command = markdown_parts.block(TOP_README, COMMAND_MARKER, "sh")
     except markdown_parts.MissingPart as missing:

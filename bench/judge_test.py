@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""results.judge on made-up runs: the worst size, the bound, the headroom,
-apart repetitions, and a run that lacks a size. Exits non-zero on a case
-that judges otherwise."""
+"""results.judge and results.footing_lacks on made-up runs: the worst size,
+the bound, the headroom, apart repetitions, a run that lacks a size or a
+case, and the runs a claim must rest on. Exits non-zero on a case that
+judges otherwise."""
 
 import sys
 
@@ -45,6 +46,33 @@ CASES = [
      run({8: [2.0] * 3, 64: [9.0] * 3}, {8: APART, 64: APART}), (0.2, 8, True, True, True)),
     ("a run without one of the claim's sizes is not judged", claim("at most", 50, 16),
      run({8: [2.0] * 3, 64: [3.0] * 3}, {8: APART, 64: APART}), None),
+    ("a run without the claim's named end is not judged", claim("at most", 50, 8, 256),
+     run({8: [2.0] * 3, 64: [3.0] * 3}, {8: APART, 64: APART}), None),
+    ("a run without a case at the claim's first size is not judged", claim("at most", 50),
+     run({64: [3.0] * 3}, {8: APART, 64: APART}), None),
+    ("a size with one case alone is left out", claim("at most", 50),
+     run({8: [2.0] * 3, 64: [3.0] * 3, 512: [99.0] * 3}, {8: APART, 64: APART}),
+     (0.3, 64, True, True, True)),
+]
+
+
+def context(compiler, release, load=0.5, cpus=4):
+    return {"compiler": compiler, "os": f"Debian GNU/Linux {release} (x)",
+            "load_avg": [load, 0, 0], "num_cpus": cpus}
+
+
+HELD = run({8: [1.0]}, {8: [2.0]})
+FOOTED = [(context("g++ 12", 12, load=3), HELD), (context("clang++ 19", 13), HELD)]
+# (what, runs, what the claim's footing lacks)
+FOOTINGS = [
+    ("g++ and clang++, Debian 12 and 13, one loaded", FOOTED, []),
+    ("runs that lack the claim's cases count for nothing",
+     [FOOTED[0], (context("clang++ 19", 13), run({8: [1.0]}, {}))],
+     ["a run of clang++", "a run on Debian 13"]),
+    ("a load below half the CPUs is no loaded run",
+     [(context("g++ 12", 12, load=1.9), HELD), FOOTED[1]], ["a loaded run"]),
+    ("Debian 12 alone", [(context("g++ 12", 12, load=3), HELD),
+                         (context("clang++ 14", 12), HELD)], ["a run on Debian 13"]),
 ]
 
 
@@ -56,6 +84,10 @@ def main():
             got = (round(got[0], 6), *got[1:])
         if got != wanted:
             wrong.append(f"{what}: judged {got}, not {wanted}")
+    for what, runs, wanted in FOOTINGS:
+        got = results.footing_lacks(claim("at most", 50), runs)
+        if got != wanted:
+            wrong.append(f"{what}: lacks {got}, not {wanted}")
     if wrong:
         sys.exit("judge_test.py:\n  " + "\n  ".join(wrong))
 

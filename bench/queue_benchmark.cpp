@@ -1,15 +1,17 @@
-// Measures ListPriorityQueue beside the structures a user would pick instead:
-// a binary heap (std::priority_queue) and a balanced tree (std::multiset), at
-// queue sizes n from smallestSize to largestSize and the powers of four
-// between. In each case the three structures take the same keys in the same
-// order into queues of the same sizes and memory history, and read what they
-// return. The queue's cases are fitted to the costs its header promises, but
-// for the one whose nodes lie in shuffled order; the heap's and the tree's to
-// whichever curve fits them best.
+// Measures ListPriorityQueue beside the structures a user would pick instead,
+// a binary heap (std::priority_queue) and a balanced tree (std::multiset), by
+// the field's workloads: the hold model (Jones, CACM 1986), in which a queue
+// of steady size n takes, per operation, its minimum out and that key plus a
+// random increment back in; up/down (Ronngren and Ayani, 1997), n insertions
+// then n removals; insertions of new minima among a share of strays; and the
+// bytes each structure holds per key. Every case is named
+// WORKLOAD/STRUCTURE/n and gives its time per operation; the memory cases
+// give bytes per key, in the counter bytes_per_key. The three structures take
+// the same keys in the same order.
 //
 // Google Benchmark's own flags run it, and two of its own: --largest_n=N stops
 // the sizes at N (from smallestSize to largestSize), and --min_seconds=S times
-// each case for at least S seconds (0.05 without it), for a quick run of every
+// each case for at least S seconds (0.03 without it), for a quick run of every
 // case. The time is set per case rather than by --benchmark_min_time, whose
 // value one release of the library refuses with a unit and the next warns of
 // without one; it adds "/min_time:S" to every case's name.
@@ -17,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +28,8 @@
 #include <functional>
 #include <iterator>
 #include <list>
-#include <ostream>
+#include <map>
+#include <numeric>
 #include <queue>
 #include <random>
 #include <set>
@@ -38,26 +43,12 @@
 #include <malloc.h>
 
 #include "ListPriorityQueue.h"
-#include "node_pool.h"
-#include "null_buf.h"
+#include "allocation_tally.h"
 
 namespace {
 
 using Heap = std::priority_queue<int, std::vector<int>, std::greater<int>>;
 using Tree = std::multiset<int>;
-
-// The key at sorted position i of every filled queue: even, so that odd keys
-// fall between held ones.
-int heldKey(std::size_t i) { return static_cast<int>(2 * i); }
-
-// The timed change to a queue of n keys: an insertion, by the key it brings,
-// or a removal.
-enum class Change : std::uint8_t {
-  InsertLarger,  // a key larger than all held: the sorted list walks to its end
-  InsertSmaller, // a new minimum
-  InsertRandom,  // an odd key, uniform over the n + 1 gaps around the held ones
-  RemoveMin,     // no key: removeMin
-};
 
 // Merges the small chunks that free() keeps in glibc's fast bins for reuse, so
 // that the next allocations are mostly cut in address order from large free
@@ -70,24 +61,33 @@ enum class Change : std::uint8_t {
 // it left behind.
 void mergeFreedMemory() { mallopt(M_PERTURB, 0); }
 
-// One adapter per structure: filled(n) builds a queue of the n keys
-// heldKey(0) .. heldKey(n - 1); push, top and pop are the timed operations;
-// undo(kind, queues, prototype, keys) returns every queue of a round to the
-// keys of `prototype`, as filled() built it. In the round, queue q's operation
-// i took keys[i * queues.size() + q]: insertions of `kind`, or removals of the
-// smallest keys for Change::RemoveMin. Each undo frees exactly the nodes the
-// round added, or gives back the nodes it removed, so that the next round runs
-// on the same memory however many rounds a case happens to run (but for the
-// list's random keys, below).
+// A number uniform on [0, 1), from the generator's raw output: the standard
+// library's distributions may differ between implementations, and every
+// build must time the same keys.
+double uniform01(std::mt19937& random) {
+  return (static_cast<double>(random()) + 0.5) / 4294967296.0;
+}
+
+// A key uniform on [low, high), as above.
+std::int64_t uniformIn(std::mt19937& random, std::int64_t low,
+                       std::int64_t high) {
+  return low + static_cast<std::int64_t>(uniform01(random) *
+                                         static_cast<double>(high - low));
+}
+
+// One adapter per structure: filled(sorted) builds a queue of the ascending
+// keys `sorted`, its nodes in memory in the order they were allocated; push,
+// top and pop are the timed operations; undo(queues, prototype, keys) returns
+// every queue of a round to the keys of `prototype` after queue q's operation
+// i inserted keys[i * queues.size() + q].
 template <class Q> struct Adapter;
 
 template <> struct Adapter<ListPriorityQueue> {
-  // Largest first, so that every insertion is at the front and the nodes lie
-  // in memory in the order they were allocated.
-  static ListPriorityQueue filled(std::size_t n) {
+  // Largest first, so that every insertion is at the front.
+  static ListPriorityQueue filled(const std::vector<int>& sorted) {
     ListPriorityQueue q;
-    for (std::size_t i = n; i > 0; --i) {
-      q.insert(heldKey(i - 1));
+    for (auto key = sorted.rbegin(); key != sorted.rend(); ++key) {
+      q.insert(*key);
     }
     return q;
   }
@@ -95,74 +95,43 @@ template <> struct Adapter<ListPriorityQueue> {
   static int top(const ListPriorityQueue& q) { return q.min(); }
   static void pop(ListPriorityQueue& q) { q.removeMin(); }
 
-  static void undo(Change kind, std::vector<ListPriorityQueue>& queues,
-                   const ListPriorityQueue& prototype,
+  // A list gives up no node from its middle, so the queues are rebuilt.
+  // Recycled one by one, freed nodes would scatter the rebuilt lists further
+  // each round, so they are merged back into large blocks first. The nodes of
+  // `nextRoundNodes` are cut first and freed last, so that the next round's
+  // insertions get recycled nodes, as in the other structures.
+  static void undo(std::vector<ListPriorityQueue>& queues,
+                   const std::vector<int>& sorted,
                    const std::vector<int>& keys) {
-    const std::size_t opsPerQueue = keys.size() / queues.size();
-    switch (kind) {
-    case Change::InsertLarger:
-      // The new nodes are the last ones: copy assignment writes the
-      // prototype's keys into the others in place and frees them.
-      for (ListPriorityQueue& q : queues) {
-        q = prototype;
-      }
-      break;
-    case Change::InsertSmaller:
-      for (ListPriorityQueue& q : queues) {
-        for (std::size_t i = 0; i < opsPerQueue; ++i) {
-          q.removeMin();
-        }
-      }
-      break;
-    case Change::InsertRandom: {
-      // A list gives up no node from its middle, so the queues are rebuilt.
-      // Recycled one by one, freed nodes would scatter the rebuilt lists
-      // further each round, so they are merged back into large blocks first.
-      // The nodes of `nextRoundNodes` are cut first and freed last, so that
-      // the next round's insertions get recycled nodes, as in every other case.
-      for (ListPriorityQueue& q : queues) {
-        q = ListPriorityQueue();
-      }
-      mergeFreedMemory();
-      const std::list<int> nextRoundNodes(keys.size());
-      for (ListPriorityQueue& q : queues) {
-        q = filled(prototype.size());
-      }
-      break;
+    for (ListPriorityQueue& q : queues) {
+      q = ListPriorityQueue();
     }
-    case Change::RemoveMin:
-      // The removed keys go back largest first, each a new minimum.
-      for (ListPriorityQueue& q : queues) {
-        for (std::size_t i = opsPerQueue; i > 0; --i) {
-          q.insert(heldKey(i - 1));
-        }
-      }
-      break;
+    mergeFreedMemory();
+    const std::list<int> nextRoundNodes(keys.size());
+    for (ListPriorityQueue& q : queues) {
+      q = filled(sorted);
     }
   }
 };
 
 template <> struct Adapter<Heap> {
-  // Built at once from ascending keys, which are a heap already, with room to
-  // grow: a vector reallocating inside a timed push would charge that one push
-  // for copying the whole array.
-  static Heap filled(std::size_t n) {
+  // Ascending keys are a heap already. Room to grow: a vector reallocating
+  // inside a timed push would charge that one push for copying the array.
+  static Heap filled(const std::vector<int>& sorted) {
     std::vector<int> keys;
-    keys.reserve(2 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-      keys.push_back(heldKey(i));
-    }
+    keys.reserve(2 * sorted.size());
+    keys.assign(sorted.begin(), sorted.end());
     return Heap(std::greater<int>(), std::move(keys));
   }
   static void push(Heap& q, int key) { q.push(key); }
   static int top(const Heap& q) { return q.top(); }
   static void pop(Heap& q) { q.pop(); }
 
-  // Copy assignment copies the prototype's array into the queue's own
-  // buffer, as libstdc++ does whenever that buffer is large enough, which
-  // filled() made sure of: no allocation, and the same memory every round.
-  static void undo(Change /*kind*/, std::vector<Heap>& queues,
-                   const Heap& prototype, const std::vector<int>& /*keys*/) {
+  // Copy assignment copies the array into the queue's own buffer, which
+  // filled() made large enough: no allocation, the same memory every round.
+  static void undo(std::vector<Heap>& queues, const std::vector<int>& sorted,
+                   const std::vector<int>& /*keys*/) {
+    const Heap prototype = filled(sorted);
     for (Heap& q : queues) {
       q = prototype;
     }
@@ -170,12 +139,11 @@ template <> struct Adapter<Heap> {
 };
 
 template <> struct Adapter<Tree> {
-  // Largest first too, each key placed at once without the descent from the
-  // root: the same tree, sooner.
-  static Tree filled(std::size_t n) {
+  // Largest first, each key placed at once without the descent from the root.
+  static Tree filled(const std::vector<int>& sorted) {
     Tree q;
-    for (std::size_t i = n; i > 0; --i) {
-      q.emplace_hint(q.begin(), heldKey(i - 1));
+    for (auto key = sorted.rbegin(); key != sorted.rend(); ++key) {
+      q.emplace_hint(q.begin(), *key);
     }
     return q;
   }
@@ -183,268 +151,376 @@ template <> struct Adapter<Tree> {
   static int top(const Tree& q) { return *q.begin(); }
   static void pop(Tree& q) { q.erase(q.begin()); }
 
-  // The round's nodes are found from their keys; the prototype is not needed.
-  static void undo(Change kind, std::vector<Tree>& queues,
-                   const Tree& /*prototype*/, const std::vector<int>& keys) {
-    const std::size_t opsPerQueue = keys.size() / queues.size();
-    switch (kind) {
-    case Change::InsertLarger:
-      for (Tree& q : queues) {
-        for (std::size_t i = 0; i < opsPerQueue; ++i) {
-          q.erase(std::prev(q.end()));
-        }
-      }
-      break;
-    case Change::InsertSmaller:
-      for (Tree& q : queues) {
-        for (std::size_t i = 0; i < opsPerQueue; ++i) {
-          q.erase(q.begin());
-        }
-      }
-      break;
-    case Change::InsertRandom:
-      // The new keys are odd, so find() names a node the round added.
-      for (std::size_t k = 0; k < keys.size(); ++k) {
-        Tree& q = queues[k % queues.size()];
-        q.erase(q.find(keys[k]));
-      }
-      break;
-    case Change::RemoveMin:
-      for (Tree& q : queues) {
-        for (std::size_t i = opsPerQueue; i > 0; --i) {
-          q.emplace_hint(q.begin(), heldKey(i - 1));
-        }
-      }
-      break;
+  // Each node the round added is found by its key and freed.
+  static void undo(std::vector<Tree>& queues,
+                   const std::vector<int>& /*sorted*/,
+                   const std::vector<int>& keys) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      Tree& q = queues[k % queues.size()];
+      q.erase(q.find(keys[k]));
     }
   }
 };
 
-// True when `a` and `b` hold the same keys; drains copies of both, so it is
-// for checks, never for timed code.
-template <class Q> bool sameKeys(Q a, Q b) {
-  while (!a.empty() && !b.empty()) {
-    if (Adapter<Q>::top(a) != Adapter<Q>::top(b)) {
-      return false;
-    }
-    Adapter<Q>::pop(a);
-    Adapter<Q>::pop(b);
-  }
-  return a.empty() && b.empty();
-}
-
-template <class Q>
-bool allEqual(const std::vector<Q>& queues, const Q& prototype) {
-  return std::all_of(queues.begin(), queues.end(), [&prototype](const Q& q) {
-    return sameKeys(q, prototype);
-  });
-}
-
-// `count` queues of n keys each, each built by filled() rather than copy
-// constructed: a copy-constructed vector allocates only what it copies, so a
-// copied heap would lose the room filled() gave it.
-template <class Q>
-std::vector<Q> freshQueues(std::size_t count, std::size_t n) {
-  std::vector<Q> queues;
-  queues.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    queues.push_back(Adapter<Q>::filled(n));
-  }
-  return queues;
-}
-
-// Like freshQueues(), but the nodes of all the queues together lie in
-// shuffled order, as in a program that has long allocated and freed: they are
-// the chunks of a NodePool, which hands them out in shuffled order whatever
-// order malloc would. Returns no queues unless every node came from the pool
-// and under one list step in eight, from a key to the next, stays within a
-// cache line.
-std::vector<ListPriorityQueue> shuffledQueues(std::size_t count,
-                                              std::size_t n) {
-  std::vector<ListPriorityQueue> queues(count);
-  NodePool pool(count * n, 54321);
-  std::size_t nearSteps = 0;
-  allocateFrom(pool, [&queues, &nearSteps, n] {
-    for (ListPriorityQueue& q : queues) {
-      std::uintptr_t previousNode = 0;
-      for (std::size_t i = n; i > 0; --i) {
-        q.insert(heldKey(i - 1));
-        // Each key goes in at the front: min() names the node just allocated.
-        const auto node = reinterpret_cast<std::uintptr_t>(&q.min());
-        const std::uintptr_t step =
-            node > previousNode ? node - previousNode : previousNode - node;
-        nearSteps += i < n && step < 64 ? 1 : 0;
-        previousNode = node;
-      }
-    }
-  });
-  if (pool.handedOut() != count * n || pool.misses() != 0 ||
-      8 * nearSteps >= count * (n - 1)) {
-    queues.clear();
-  }
-  return queues;
-}
-
-// The keys of the `count` operations of a round on queues of n keys, in order.
-std::vector<int> keysFor(Change kind, std::size_t n, std::size_t count) {
-  std::vector<int> keys(count);
-  std::mt19937 random(12345); // fixed, so that runs compare
-  std::uniform_int_distribution<int> gap(0, static_cast<int>(n));
-  for (std::size_t i = 0; i < count; ++i) {
-    switch (kind) {
-    case Change::InsertLarger:
-      keys[i] = heldKey(n + i);
-      break;
-    case Change::InsertSmaller:
-      keys[i] = -1 - static_cast<int>(i);
-      break;
-    case Change::InsertRandom:
-      keys[i] = 2 * gap(random) - 1;
-      break;
-    case Change::RemoveMin:
-      break;
-    }
+// The keys of `q` in the order they leave; drains a copy, so it is for
+// checks, never for timed code.
+template <class Q> std::vector<int> drained(Q q) {
+  std::vector<int> keys;
+  while (!q.empty()) {
+    keys.push_back(Adapter<Q>::top(q));
+    Adapter<Q>::pop(q);
   }
   return keys;
 }
 
-// Where the nodes of the timed queues lie in memory.
-enum class Nodes : std::uint8_t {
-  InOrder,  // in allocation order, as in a freshly built queue
-  Shuffled, // in shuffled order, as in a long-lived list: shuffledQueues()
+// The hold model's increments. Each has mean M = 64 n but the last, so that n
+// keys spread over some 64 n values and rarely tie.
+enum class Increments : std::uint8_t {
+  Exponential, // mean M, cut at 20 M (a draw in some 500 million)
+  Uniform,     // on [0, 2 M)
+  Bimodal,     // 9 in 10 on [0, M/5), 1 in 10 on [8.2 M, 10 M): mean M
+  EqualKeys,   // on {0, 1, 2, 3}: n keys share four values
 };
 
-// Times the change `kind` at queue size
-// n, in rounds of kOpsPerRound operations with the timer paused between them:
-// a pause costs two system calls, part of which is charged to the operations
-// around it, the same share at every n. In a round each of the queues takes
-// k = min(n/4, kOpsPerRound) operations, starting k/2 keys short of n for
-// insertions or beyond it for removals, so that its size stays within n/8 of
-// n and averages n, within half a key; for small n several queues take turns.
-// Between rounds the adapter's undo() returns every queue to its prototype.
-template <class Q, Change kind>
-void timeChanges(benchmark::State& state, Nodes nodes) {
-  using Structure = Adapter<Q>;
-  constexpr std::size_t kOpsPerRound = 512;
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const std::size_t opsPerQueue =
-      std::max<std::size_t>(1, std::min(n / 4, kOpsPerRound));
-  const std::size_t queueCount = kOpsPerRound / opsPerQueue;
-  constexpr bool removals = kind == Change::RemoveMin;
-  const std::size_t startSize =
-      removals ? n + opsPerQueue / 2 : n - opsPerQueue / 2;
-  // Queue q's operation i takes roundKeys[i * queueCount + q].
-  const std::vector<int> roundKeys =
-      keysFor(kind, startSize, opsPerQueue * queueCount);
-  mergeFreedMemory();
-  const Q prototype = Structure::filled(startSize);
-  std::vector<Q> queues;
-  if constexpr (std::is_same_v<Q, ListPriorityQueue>) {
-    queues = nodes == Nodes::Shuffled ? shuffledQueues(queueCount, startSize)
-                                      : freshQueues<Q>(queueCount, startSize);
-  } else {
-    queues = freshQueues<Q>(queueCount, startSize);
+constexpr std::int64_t kMeanPerKey = 64;
+// The increments a case draws once; its holds cycle through them. So many
+// that no branch predictor learns the cycle: a small queue forgets its start
+// within a few holds, and would otherwise repeat its branches with the
+// increments.
+constexpr std::size_t kIncrements = 1 << 16;
+
+std::int64_t meanIncrement(std::size_t n) {
+  return kMeanPerKey * static_cast<std::int64_t>(n);
+}
+
+// The largest increment `kind` draws at size n.
+std::int64_t largestIncrement(Increments kind, std::size_t n) {
+  switch (kind) {
+  case Increments::Exponential:
+    return 20 * meanIncrement(n);
+  case Increments::Uniform:
+  case Increments::Bimodal:
+    return 10 * meanIncrement(n);
+  case Increments::EqualKeys:
+    break;
   }
-  if (queues.empty()) {
-    state.SkipWithError("the nodes were not shuffled");
-    return;
+  return 3;
+}
+
+std::int64_t drawIncrement(Increments kind, std::size_t n,
+                           std::mt19937& random) {
+  const std::int64_t mean = meanIncrement(n);
+  switch (kind) {
+  case Increments::Exponential:
+    return static_cast<std::int64_t>(
+        std::min(-std::log(1 - uniform01(random)), 20.0) *
+        static_cast<double>(mean));
+  case Increments::Uniform:
+    return uniformIn(random, 0, 2 * mean);
+  case Increments::Bimodal:
+    return uniform01(random) < 0.9
+               ? uniformIn(random, 0, mean / 5)
+               : uniformIn(random, 41 * mean / 5, 10 * mean);
+  case Increments::EqualKeys:
+    break;
+  }
+  return uniformIn(random, 0, 4);
+}
+
+// Where every structure's holds start at size n: the keys of a queue in the
+// model's steady state, made by n holds on a heap after n keys drawn from 0,
+// and shifted to start at 0; and the increments the timed holds take.
+struct HoldStart {
+  std::vector<int> sorted;
+  std::vector<int> increments;
+};
+
+HoldStart holdStart(Increments kind, std::size_t n) {
+  std::mt19937 random(12345); // fixed, so that runs compare
+  std::priority_queue<std::int64_t, std::vector<std::int64_t>,
+                      std::greater<std::int64_t>>
+      warm;
+  for (std::size_t i = 0; i < n; ++i) {
+    warm.push(drawIncrement(kind, n, random));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t now = warm.top();
+    warm.pop();
+    warm.push(now + drawIncrement(kind, n, random));
+  }
+  HoldStart start;
+  const std::int64_t now = warm.top();
+  while (!warm.empty()) {
+    start.sorted.push_back(static_cast<int>(warm.top() - now));
+    warm.pop();
+  }
+  for (std::size_t i = 0; i < kIncrements; ++i) {
+    start.increments.push_back(
+        static_cast<int>(drawIncrement(kind, n, random)));
+  }
+#ifndef NDEBUG
+  // Debug builds hold the draws to the distribution named: their mean, their
+  // range, and the bimodal one's share in its lower mode.
+  const double mean =
+      static_cast<double>(std::accumulate(
+          start.increments.begin(), start.increments.end(), std::int64_t{0})) /
+      static_cast<double>(kIncrements);
+  const double wanted = kind == Increments::EqualKeys
+                            ? 1.5
+                            : static_cast<double>(meanIncrement(n));
+  assert(std::abs(mean / wanted - 1) < 0.05);
+  assert(std::all_of(start.increments.begin(), start.increments.end(),
+                     [kind, n](int increment) {
+                       return increment >= 0 &&
+                              increment <= largestIncrement(kind, n);
+                     }));
+  if (kind == Increments::Bimodal) {
+    const auto lower = std::count_if(
+        start.increments.begin(), start.increments.end(),
+        [n](int increment) { return increment < meanIncrement(n) / 5; });
+    assert(std::abs(static_cast<double>(lower) / kIncrements - 0.9) < 0.01);
+  }
+#endif
+  return start;
+}
+
+// The starts each size and distribution needs, made once for the three
+// structures.
+class HoldStarts {
+public:
+  const HoldStart& at(Increments kind, std::size_t n) {
+    auto [where, added] = starts_.try_emplace({kind, n});
+    if (added) {
+      where->second = holdStart(kind, n);
+    }
+    return where->second;
   }
 
-  const auto operate = [](Q& queue, int key) {
-    if constexpr (kind == Change::RemoveMin) {
-      Structure::pop(queue);
-    } else {
-      Structure::push(queue, key);
+private:
+  std::map<std::pair<Increments, std::size_t>, HoldStart> starts_;
+};
+
+// `q` with every key less `offset`: built anew, its nodes in order.
+template <class Q> Q rebased(const Q& q, int offset) {
+  std::vector<int> keys = drained(q);
+  for (int& key : keys) {
+    key -= offset;
+  }
+  return Adapter<Q>::filled(keys);
+}
+
+// The hold model: each operation takes the minimum out and puts it back plus
+// the next increment. The keys rise with every hold; before the minimum
+// passes `limit`, past which a key plus an increment might not fit an int,
+// the queue is rebuilt with its keys less the minimum, the timer paused.
+template <class Q> struct Holds {
+  Q queue;
+  int limit;
+  std::size_t next = 0; // the next increment's place
+
+  void hold(benchmark::State* state, const std::vector<int>& increments) {
+    int now = Adapter<Q>::top(queue);
+    if (now > limit) {
+      if (state != nullptr) {
+        state->PauseTiming();
+      }
+      queue = rebased(queue, now);
+      now = 0;
+      if (state != nullptr) {
+        state->ResumeTiming();
+      }
     }
+    Adapter<Q>::pop(queue);
+    Adapter<Q>::push(queue, now + increments[next]);
+    next = (next + 1) % increments.size();
+  }
+};
+
+template <class Q>
+void hold(benchmark::State& state, Increments kind, HoldStarts& starts) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const HoldStart& start = starts.at(kind, n);
+  const int limit = static_cast<int>(INT_MAX - largestIncrement(kind, n));
+#ifndef NDEBUG
+  // Debug builds, whose timings mean nothing, rehearse 4 n holds untimed
+  // against a model that never rebases. The minimum rises by about a mean
+  // increment in n holds, so the rehearsal rebases a few times.
+  {
+    const int often =
+        kind == Increments::EqualKeys ? 2 : static_cast<int>(meanIncrement(n));
+    Holds<Q> rehearsed{Adapter<Q>::filled(start.sorted), often, 0};
+    std::multiset<std::int64_t> model(start.sorted.begin(), start.sorted.end());
+    std::int64_t offset = 0;
+    for (std::size_t i = 0; i < 4 * n; ++i) {
+      const int before = Adapter<Q>::top(rehearsed.queue);
+      const std::int64_t now = *model.begin();
+      model.erase(model.begin());
+      model.insert(now + start.increments[rehearsed.next]);
+      rehearsed.hold(nullptr, start.increments);
+      assert(before + offset == now);
+      offset += before > rehearsed.limit ? before : 0;
+    }
+    const std::vector<int> keys = drained(rehearsed.queue);
+    assert(std::equal(keys.begin(), keys.end(), model.begin(), model.end(),
+                      [offset](int key, std::int64_t modelled) {
+                        return key + offset == modelled;
+                      }));
+  }
+#endif
+  mergeFreedMemory();
+  Holds<Q> holds{Adapter<Q>::filled(start.sorted), limit, 0};
+  for (auto _ : state) {
+    holds.hold(&state, start.increments);
+  }
+  benchmark::DoNotOptimize(holds.queue);
+}
+
+// Up/down: n random keys in, then n minima out, as one iteration; its time is
+// per operation, by the counter "ops". Each cycle takes the next n keys of a
+// pool of at least 65,536, so that a small queue's cycles do not repeat the
+// same branches for a predictor to learn.
+template <class Q> void upDown(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::mt19937 random(12345); // fixed, so that runs compare
+  std::vector<int> pool(std::max<std::size_t>(n, 1 << 16)); // n divides it
+  for (int& key : pool) {
+    key = static_cast<int>(uniformIn(random, 0, meanIncrement(n)));
+  }
+  mergeFreedMemory();
+  Q queue{};
+  std::size_t first = 0; // the cycle's first key in the pool
+  unsigned sum = 0;
+  const auto cycle = [&queue, &pool, &first, &sum, n] {
+    for (std::size_t i = first; i < first + n; ++i) {
+      Adapter<Q>::push(queue, pool[i]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      sum += static_cast<unsigned>(Adapter<Q>::top(queue));
+      Adapter<Q>::pop(queue);
+    }
+    first = (first + n) % pool.size();
   };
 #ifndef NDEBUG
-  // Debug builds, whose timings mean nothing, check the queues as built and
-  // rehearse one round untimed, so that every case's undo is checked at every
-  // n however few iterations the run then gives it.
-  assert(allEqual(queues, prototype));
-  for (std::size_t k = 0; k < roundKeys.size(); ++k) {
-    operate(queues[k % queueCount], roundKeys[k]);
+  {
+    // Debug builds check that a cycle hands back its keys in order.
+    std::vector<int> sorted(pool.begin(),
+                            pool.begin() + static_cast<std::ptrdiff_t>(n));
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < n; ++i) {
+      Adapter<Q>::push(queue, pool[i]);
+    }
+    std::vector<int> out;
+    while (!queue.empty()) {
+      out.push_back(Adapter<Q>::top(queue));
+      Adapter<Q>::pop(queue);
+    }
+    assert(out == sorted);
   }
-  Structure::undo(kind, queues, prototype, roundKeys);
-  assert(allEqual(queues, prototype));
 #endif
-
-  std::size_t queueIndex = 0; // the queue the next operation goes to
-  std::size_t keyIndex = 0;   // the next operation's place in roundKeys
   for (auto _ : state) {
-    operate(queues[queueIndex], roundKeys[keyIndex]);
+    cycle();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["ops"] = static_cast<double>(2 * n);
+}
+
+// New minima, one key in `period` a stray, uniform over the gaps between the
+// held keys, timed as insertions in rounds with the timer paused between
+// them: a pause costs two system calls, part of which is charged to the
+// operations around it, the same share at every n. In a round each of the
+// queues takes k = min(n/4, 4,096) keys, starting k/2 keys short of n, so that
+// its size stays within n/8 of n and averages n; for n below 4,096 several
+// queues take turns, 1,024 keys a round in all. Large rounds spread the cost
+// of a pause, and of the list's undo, which rebuilds it. Queue q's insertion i
+// takes keys[i * queueCount + q]; the strays are every period-th of those, from
+// the middle of the first period on. Between rounds the adapter's undo()
+// returns every queue to the held keys, which are even: the strays are odd.
+// Each round draws its strays anew, so that no branch predictor learns one.
+template <class Q>
+void frontStrays(benchmark::State& state, std::size_t period) {
+  using Structure = Adapter<Q>;
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::size_t opsPerQueue =
+      std::max<std::size_t>(1, std::min<std::size_t>(n / 4, 4096));
+  const std::size_t queueCount = std::max<std::size_t>(1, 1024 / opsPerQueue);
+  const std::size_t startSize = n - opsPerQueue / 2;
+  std::vector<int> sorted(startSize);
+  for (std::size_t i = 0; i < startSize; ++i) {
+    sorted[i] = static_cast<int>(2 * i);
+  }
+  std::mt19937 random(12345); // fixed, so that runs compare
+  std::vector<int> keys(opsPerQueue * queueCount);
+  const auto drawKeys = [&keys, &random, period, startSize] {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      keys[k] =
+          k % period == period / 2
+              ? static_cast<int>(
+                    2 * uniformIn(random, 0,
+                                  static_cast<std::int64_t>(startSize) + 1) -
+                    1)
+              : -1 - static_cast<int>(k);
+    }
+  };
+  drawKeys();
+  mergeFreedMemory();
+  std::vector<Q> queues;
+  queues.reserve(queueCount);
+  for (std::size_t q = 0; q < queueCount; ++q) {
+    queues.push_back(Structure::filled(sorted));
+  }
+#ifndef NDEBUG
+  // Debug builds, whose timings mean nothing, rehearse one round untimed and
+  // check every restore, so that the undo is checked at every n however few
+  // iterations the run then gives the case.
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    Structure::push(queues[k % queueCount], keys[k]);
+  }
+  Structure::undo(queues, sorted, keys);
+  assert(std::all_of(queues.begin(), queues.end(),
+                     [&sorted](const Q& q) { return drained(q) == sorted; }));
+#endif
+  std::size_t queueIndex = 0; // the queue the next key goes to
+  std::size_t keyIndex = 0;   // the next key's place in keys
+  for (auto _ : state) {
+    Structure::push(queues[queueIndex], keys[keyIndex]);
     benchmark::DoNotOptimize(queues[queueIndex]);
     ++keyIndex;
     if (++queueIndex == queueCount) {
       queueIndex = 0;
-      if (keyIndex == roundKeys.size()) {
+      if (keyIndex == keys.size()) {
         state.PauseTiming();
-        Structure::undo(kind, queues, prototype, roundKeys);
-        // Debug builds only: the check's copies take and free nodes of their
-        // own.
-        assert(allEqual(queues, prototype));
+        Structure::undo(queues, sorted, keys);
+        assert(drained(queues.front()) == sorted); // Debug builds only
+        drawKeys();
         keyIndex = 0;
         state.ResumeTiming();
       }
     }
   }
-  state.SetComplexityN(state.range(0));
 }
 
-template <class Q> void insertLarger(benchmark::State& state) {
-  timeChanges<Q, Change::InsertLarger>(state, Nodes::InOrder);
-}
-
-// The same into lists whose nodes were allocated in shuffled order.
-void insertLargerShuffled(benchmark::State& state) {
-  timeChanges<ListPriorityQueue, Change::InsertLarger>(state, Nodes::Shuffled);
-}
-
-template <class Q> void insertSmaller(benchmark::State& state) {
-  timeChanges<Q, Change::InsertSmaller>(state, Nodes::InOrder);
-}
-
-template <class Q> void insertRandom(benchmark::State& state) {
-  timeChanges<Q, Change::InsertRandom>(state, Nodes::InOrder);
-}
-
-template <class Q> void removeMin(benchmark::State& state) {
-  timeChanges<Q, Change::RemoveMin>(state, Nodes::InOrder);
-}
-
-// Reads the minimum's value. The queue counts as changed in every iteration,
-// so the value is read again each time rather than once; it goes into a sum,
-// because a key kept only by DoNotOptimize() need not be loaded at all (a
-// compiler may hand the asm the key's place in the queue instead).
-template <class Q> void min(benchmark::State& state) {
-  mergeFreedMemory();
-  Q q = Adapter<Q>::filled(static_cast<std::size_t>(state.range(0)));
-  unsigned sum = 0;
+// The bytes a queue of n keys holds from the allocator, per key, in the
+// counter "bytes_per_key": the keys pushed one by one, as a user fills a
+// queue, each a new minimum so that the list's fill takes O(n).
+template <class Q> void memory(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  double bytesPerKey = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(q);
-    sum += static_cast<unsigned>(Adapter<Q>::top(q));
-    benchmark::DoNotOptimize(sum);
+    Q queue{};
+    const AllocationTally tally = tallied([&queue, n] {
+      for (std::size_t i = n; i > 0; --i) {
+        Adapter<Q>::push(queue, static_cast<int>(i));
+      }
+    });
+    // Debug builds: a node per key in the list and the tree, one array in
+    // the heap, each block at least what it holds.
+    assert(tally.blocks ==
+           (std::is_same_v<Q, Heap> ? 1 : static_cast<std::ptrdiff_t>(n)));
+    assert(tally.held >= static_cast<std::ptrdiff_t>(n * sizeof(int)));
+    bytesPerKey = static_cast<double>(tally.held) / static_cast<double>(n);
+    benchmark::DoNotOptimize(queue);
   }
-  state.SetComplexityN(state.range(0));
-}
-
-// ListPriorityQueue::print(), which the other structures have no counterpart
-// of, into a stream whose buffer keeps nothing. One untimed listing first, so
-// that the nodes the copies take are in place before the clock runs. The queue
-// is not const: DoNotOptimize() then takes it as changed in every iteration,
-// so that each listing reads the keys anew.
-void print(benchmark::State& state) {
-  mergeFreedMemory();
-  ListPriorityQueue q = Adapter<ListPriorityQueue>::filled(
-      static_cast<std::size_t>(state.range(0)));
-  NullBuf nothing;
-  std::ostream sink(&nothing);
-  q.print(sink);
-  for (auto _ : state) {
-    q.print(sink);
-    benchmark::DoNotOptimize(q);
-  }
-  state.SetComplexityN(state.range(0));
+  state.counters["bytes_per_key"] = bytesPerKey;
 }
 
 // The compiler that built the timed code, with its version, for the results'
@@ -472,27 +548,26 @@ double maxOf(const std::vector<double>& v) {
   return *std::max_element(v.begin(), v.end());
 }
 
-// Every case, named OPERATION/STRUCTURE, with the cost it is fitted to: the
-// queue's the one its header promises, the peers' whichever curve Google
-// Benchmark finds closest, since their costs are what the comparison shows.
-// The shuffled case has none: a step along its list costs more each time the
-// shuffled nodes outgrow another cache, which no single curve describes.
-struct Case {
-  const char* name;
-  void (*run)(benchmark::State&);
-  benchmark::BigO fit;
-};
-
-// The sizes measured; the tables, the figure and the claims' sizes follow
-// from the results.
-constexpr std::int64_t smallestSize = 8;
-constexpr std::int64_t largestSize = 1 << 16;
+// The sizes measured, the powers of four from the smallest to the largest;
+// the tables, the figure and the claims' sizes follow from the results.
+constexpr std::int64_t smallestSize = 16;
+constexpr std::int64_t largestSize = 1 << 20;
+// Where the list's cases stop: each of its operations walks the list, and
+// past these sizes one repetition of a case would outlast the whole run's
+// share of it. Its front insertions stop there with the others, whose undo
+// copies every queue per round.
+constexpr std::int64_t largestListHold = 1 << 16;
+constexpr std::int64_t largestListUpDown = 1 << 12;
+// Up/down for the others, and the front insertions, stop where they give no
+// new shape but cost the run most.
+constexpr std::int64_t largestUpDown = 1 << 16;
+constexpr std::int64_t largestFront = 1 << 16;
 
 // The benchmark's own flags, taken out of the arguments before Google
 // Benchmark reads them.
 struct Flags {
   std::int64_t largestN = largestSize;
-  double minSeconds = 0.05;
+  double minSeconds = 0.03;
   std::string error; // set for a value out of its range
 };
 
@@ -531,6 +606,47 @@ Flags takeFlags(int& argc, char** argv) {
   return flags;
 }
 
+// A case: its name, what it runs, and the largest size it runs at.
+struct Case {
+  std::string name;
+  std::function<void(benchmark::State&)> run;
+  std::int64_t largest;
+  bool once = false; // one iteration a repetition: a measure, not a time
+};
+
+template <class Q>
+void addCases(std::vector<Case>& cases, const std::string& structure,
+              HoldStarts& starts, bool list) {
+  const std::array<std::pair<const char*, Increments>, 4> holds{{
+      {"holdExponential", Increments::Exponential},
+      {"holdUniform", Increments::Uniform},
+      {"holdBimodal", Increments::Bimodal},
+      {"holdEqualKeys", Increments::EqualKeys},
+  }};
+  for (const auto& [name, kind] : holds) {
+    cases.push_back({std::string(name) + "/" + structure,
+                     [kind = kind, &starts](benchmark::State& state) {
+                       hold<Q>(state, kind, starts);
+                     },
+                     list ? largestListHold : largestSize});
+  }
+  cases.push_back({"upDown/" + structure, upDown<Q>,
+                   list ? largestListUpDown : largestUpDown});
+  const std::array<std::pair<const char*, std::size_t>, 3> strays{{
+      {"frontStray0.1%", 1000},
+      {"frontStray1%", 100},
+      {"frontStray10%", 10},
+  }};
+  for (const auto& [name, period] : strays) {
+    cases.push_back({std::string(name) + "/" + structure,
+                     [period = period](benchmark::State& state) {
+                       frontStrays<Q>(state, period);
+                     },
+                     largestFront});
+  }
+  cases.push_back({"memory/" + structure, memory<Q>, largestSize, true});
+}
+
 } // namespace
 
 // Memory that free() takes back stays with the process, and large blocks come
@@ -547,38 +663,23 @@ int main(int argc, char** argv) {
     std::fputs(flags.error.c_str(), stderr);
     return 1;
   }
-  const std::array<Case, 17> cases{{
-      {"insertLarger/ListPriorityQueue", insertLarger<ListPriorityQueue>,
-       benchmark::oN},
-      {"insertLarger/Heap", insertLarger<Heap>, benchmark::oAuto},
-      {"insertLarger/Tree", insertLarger<Tree>, benchmark::oAuto},
-      {"insertLargerShuffled/ListPriorityQueue", insertLargerShuffled,
-       benchmark::oNone},
-      {"insertSmaller/ListPriorityQueue", insertSmaller<ListPriorityQueue>,
-       benchmark::o1},
-      {"insertSmaller/Heap", insertSmaller<Heap>, benchmark::oAuto},
-      {"insertSmaller/Tree", insertSmaller<Tree>, benchmark::oAuto},
-      {"insertRandom/ListPriorityQueue", insertRandom<ListPriorityQueue>,
-       benchmark::oN},
-      {"insertRandom/Heap", insertRandom<Heap>, benchmark::oAuto},
-      {"insertRandom/Tree", insertRandom<Tree>, benchmark::oAuto},
-      {"min/ListPriorityQueue", min<ListPriorityQueue>, benchmark::o1},
-      {"min/Heap", min<Heap>, benchmark::oAuto},
-      {"min/Tree", min<Tree>, benchmark::oAuto},
-      {"removeMin/ListPriorityQueue", removeMin<ListPriorityQueue>,
-       benchmark::o1},
-      {"removeMin/Heap", removeMin<Heap>, benchmark::oAuto},
-      {"removeMin/Tree", removeMin<Tree>, benchmark::oAuto},
-      {"print/ListPriorityQueue", print, benchmark::oN},
-  }};
+  HoldStarts starts; // outlives the run, which the cases take it into
+  std::vector<Case> cases;
+  addCases<ListPriorityQueue>(cases, "ListPriorityQueue", starts, true);
+  addCases<Heap>(cases, "Heap", starts, false);
+  addCases<Tree>(cases, "Tree", starts, false);
   for (const Case& c : cases) {
-    benchmark::RegisterBenchmark(c.name, c.run)
-        ->RangeMultiplier(4)
-        ->Range(smallestSize, flags.largestN)
-        ->MinTime(flags.minSeconds)
-        ->Complexity(c.fit)
-        ->ComputeStatistics("min", minOf)
-        ->ComputeStatistics("max", maxOf);
+    benchmark::internal::Benchmark* registered =
+        benchmark::RegisterBenchmark(c.name.c_str(), c.run)
+            ->RangeMultiplier(4)
+            ->Range(smallestSize, std::min(flags.largestN, c.largest))
+            ->ComputeStatistics("min", minOf)
+            ->ComputeStatistics("max", maxOf);
+    if (c.once) {
+      registered->Iterations(1);
+    } else {
+      registered->MinTime(flags.minSeconds);
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -15,7 +15,11 @@ end. `record` copies a pruned run into bench/runs/, under a name made of its
 date, Debian release and compiler. `redraw` draws the figure of every
 recorded run, with the digest of those runs in its metadata, and rewrites
 the part of bench/README.md that follows its marker: the runs, the claims
-with each run's worst share, and the medians.
+with each run's worst share, the medians and the bytes per key.
+
+A run holds the cases it has: one recorded before a case or size was added
+stays valid, and every table and claim reads, for each case and size, the
+runs that hold it.
 """
 
 import glob
@@ -27,6 +31,7 @@ import re
 import shutil
 import statistics
 import sys
+import textwrap
 from datetime import datetime
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -38,21 +43,22 @@ FIGURE = os.path.join(HERE, "queue_benchmark.svg")
 DERIVED_BEGIN = "<!-- bench/results.py redraw writes from here to the end marker -->"
 END = "<!-- end -->"
 
-# The names the tables and the figure give the benchmark's operations and
-# structures; one it adds shows under its own name.
+# The names the tables and the figure give the benchmark's workloads, in the
+# order they show, and its structures; one it adds shows under its own name.
 OPERATIONS = {
-    "insertLarger": "insert, larger than all",
-    "insertLargerShuffled": "insert, larger than all, nodes in shuffled order",
-    "insertSmaller": "insert, new minimum",
-    "insertRandom": "insert, random key",
-    "min": "min",
-    "removeMin": "removeMin",
-    "print": "print (to a null stream)",
+    "holdExponential": "hold, exponential increments",
+    "holdUniform": "hold, uniform increments",
+    "holdBimodal": "hold, bimodal increments",
+    "holdEqualKeys": "hold, increments 0 to 3 (many equal keys)",
+    "upDown": "up/down: n insertions, then n removals",
+    "frontStray0.1%": "insert new minima, 1 key in 1,000 a stray",
+    "frontStray1%": "insert new minima, 1 key in 100 a stray",
+    "frontStray10%": "insert new minima, 1 key in 10 a stray",
+    "memory": "bytes held per key",
 }
 STRUCTURES = {"ListPriorityQueue": "ListPriorityQueue", "Heap": "heap", "Tree": "tree"}
-LIST = "ListPriorityQueue"
-# Drawn as one more line in the panel of the operation it varies.
-SHUFFLED = ("insertLargerShuffled", "insertLarger")
+# The one workload measured in bytes per key rather than time per operation.
+MEMORY = "memory"
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 # A run clears a bound with the headroom the claims rest on when its share is
 # at most two-thirds of an upper bound, or at least half as much again as a
@@ -60,6 +66,8 @@ SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 # recorded before the claim fails.
 HEADROOM = 1.5
 RELATIONS = ("at most", "at least")
+# A claim's name, which the documents cite it by.
+CLAIM_NAME = re.compile(r"[a-z][a-z0-9]*(?:-[a-z0-9]+)*")
 
 
 def fail(message):
@@ -74,7 +82,9 @@ def case(name):
 
 
 def load(path):
-    """(context, {(operation, structure, n): [time of each repetition]}) in ns."""
+    """(context, {(operation, structure, n): [value of each repetition]}): the
+    time per operation in ns (an iteration's time over its counter "ops",
+    where it has one), or the counter bytes_per_key of the memory cases."""
     with open(path, encoding="utf-8") as f:
         report = json.load(f)
     repetitions = {}
@@ -82,8 +92,11 @@ def load(path):
         if run.get("error_occurred"):
             sys.exit(f"{path}: {run['name']}: {run.get('error_message')}")
         if run["run_type"] == "iteration":
-            time = run["real_time"] * SCALE[run["time_unit"]]
-            repetitions.setdefault(case(run["run_name"]), []).append(time)
+            if "bytes_per_key" in run:
+                value = run["bytes_per_key"]
+            else:
+                value = run["real_time"] * SCALE[run["time_unit"]] / run.get("ops", 1)
+            repetitions.setdefault(case(run["run_name"]), []).append(value)
     return report["context"], repetitions
 
 
@@ -182,21 +195,36 @@ def record(path):
 
 
 def claims():
-    """The claims of bench/claims.json, numbered from 1 in its order: each with
-    its two cases ((operation, structure) of the first and of the second),
-    its smallest size and largest (None: the largest measured), relation,
-    and bound as a share."""
+    """The claims of bench/claims.json by name, in its order: each with its two
+    cases ((operation, structure) of the first and of the second), its
+    smallest size and largest (None: the largest a run holds), relation, and
+    bound as a share."""
     with open(CLAIMS, encoding="utf-8") as f:
         listed = json.load(f)
     table = {}
-    for number, claim in enumerate(listed, 1):
+    for name, claim in listed.items():
         first, second = (tuple(claim[k].split("/")) for k in ("first", "second"))
+        if not CLAIM_NAME.fullmatch(name):
+            fail(f"{CLAIMS}: the claim name {name!r} is not lower-case words joined by '-'")
         if first == second or claim["relation"] not in RELATIONS:
-            fail(f"{CLAIMS}: claim {number} sets a case against itself or has no relation")
-        table[number] = {"cases": (first, second), "from": claim["from"],
-                         "to": claim.get("to"), "relation": claim["relation"],
-                         "bound": claim["bound"] / 100}
+            fail(f"{CLAIMS}: claim {name} sets a case against itself or has no relation")
+        table[name] = {"cases": (first, second), "from": claim["from"],
+                       "to": claim.get("to"), "relation": claim["relation"],
+                       "bound": claim["bound"] / 100}
     return table
+
+
+def claim_sizes(claim, repetitions):
+    """The sizes a run holds both of the claim's cases at, within its range;
+    None unless they take in its smallest size (and its largest, if it names
+    one): such a run does not hold the claim."""
+    first, second = claim["cases"]
+    held = sorted({n for (*c, n) in repetitions if tuple(c) == first}
+                  & {n for (*c, n) in repetitions if tuple(c) == second})
+    ns = [n for n in held if claim["from"] <= n <= (claim["to"] or n)]
+    if claim["from"] not in ns or (claim["to"] is not None and claim["to"] not in ns):
+        return None
+    return ns
 
 
 def judge(claim, repetitions):
@@ -204,12 +232,10 @@ def judge(claim, repetitions):
     where it came closest to the bound or past it, the size there, whether it
     holds, whether with the headroom, whether the repetitions of the two
     cases lie apart at every size where the claim says one is the quicker),
-    or None if the run lacks a case at one of the claim's sizes."""
+    or None if the run does not hold the claim's cases at its sizes."""
     first, second = claim["cases"]
-    low, high = claim["from"], claim["to"] or max(sizes(repetitions))
-    ns = [n for n in sizes(repetitions) if low <= n <= high]
-    if low not in ns or high not in ns or any(
-            (*c, n) not in repetitions for c in (first, second) for n in ns):
+    ns = claim_sizes(claim, repetitions)
+    if ns is None:
         return None
     share = {n: statistics.median(repetitions[(*first, n)])
              / statistics.median(repetitions[(*second, n)]) for n in ns}
@@ -225,6 +251,26 @@ def judge(claim, repetitions):
     apart = sides is None or all(
         max(repetitions[(*sides[0], m)]) < min(repetitions[(*sides[1], m)]) for m in ns)
     return share[n], n, holds, with_headroom, apart
+
+
+# What every claim rests on: runs of each of these, among those that hold its
+# cases. A run is loaded when its one-minute load average at the start was at
+# least half its CPUs.
+FOOTING = {
+    "a run of g++": lambda c: c["compiler"].startswith("g++ "),
+    "a run of clang++": lambda c: c["compiler"].startswith("clang++ "),
+    "a run on Debian 12": lambda c: "GNU/Linux 12 " in c.get("os", ""),
+    "a run on Debian 13": lambda c: "GNU/Linux 13 " in c.get("os", ""),
+    "a loaded run": lambda c: c["load_avg"][0] >= c["num_cpus"] / 2,
+}
+
+
+def footing_lacks(claim, runs):
+    """What of FOOTING the runs [(context, repetitions)] that hold the claim
+    lack."""
+    holding = [context for context, repetitions in runs
+               if claim_sizes(claim, repetitions) is not None]
+    return [what for what, test in FOOTING.items() if not any(map(test, holding))]
 
 
 def share_of_the_way(claim, share):
@@ -247,12 +293,12 @@ def machine(context):
 
 
 def run_medians(paths):
-    """[(context, {cell: median})] of each run, and the cells all runs hold."""
+    """[(context, {cell: median})] of each run, and every cell some run holds."""
     runs = []
     for path in paths:
         context, repetitions = load(path)
         runs.append((context, {c: statistics.median(t) for c, t in repetitions.items()}))
-    cells = set.intersection(*(set(m) for _, m in runs))
+    cells = set().union(*(set(m) for _, m in runs))
     return runs, cells
 
 
@@ -261,6 +307,15 @@ def in_order(cells, position):
     the benchmark registers them, then by name."""
     return sorted({c[position] for c in cells},
                   key=lambda x: (list(OPERATIONS if position == 0 else STRUCTURES) + [x]).index(x))
+
+
+def across(runs, cell):
+    """The medians of the runs that hold cell."""
+    return [m[cell] for _, m in runs if cell in m]
+
+
+def bytes_text(value):
+    return f"{value:.3g} B"
 
 
 def tables(paths):
@@ -276,45 +331,68 @@ def tables(paths):
             f"| {number} | `{os.path.basename(path)}` | {context.get('os', 'unknown')} | {context['compiler']},"
             f" {context['build_type']} | {load_text(context['load_avg'])};"
             f" {load_text(context['load_avg_end'])} | {context['seconds']} s |")
-    shown = sizes(cells)
-    lines += ["", "Each claim, and each run's share where it came closest to the bound:", "",
+    lines += ["", "Each claim, and each run's share where it came closest to the bound"
+              " (— where the run does not hold the claim's cases):", "",
               "| claim | first case | second case | sizes | relation | bound | "
               + " | ".join(f"run {n}" for n in range(1, len(runs) + 1)) + " |",
-              "| ---: | --- | --- | --- | --- | ---: |" + " ---: |" * len(runs)]
-    for number, claim in claims().items():
+              "| --- | --- | --- | --- | --- | ---: |" + " ---: |" * len(runs)]
+    for name, claim in claims().items():
         first, second = ("/".join(c) for c in claim["cases"])
-        high = claim["to"] or shown[-1]
-        span = size(high) if claim["from"] == high else f"{size(claim['from'])} – {size(high)}"
         shares = []
         for run in repetitions:
             verdict = judge(claim, run)
             shares.append("—" if verdict is None else
                           f"{percent(verdict[0])} at {size(verdict[1])}")
-        lines.append(f"| {number} | `{first}` | `{second}` | {span} | {claim['relation']}"
-                     f" | {percent(claim['bound'])} | " + " | ".join(shares) + " |")
+        lines.append(f"| `{name}` | `{first}` | `{second}` | {span(claim, repetitions)}"
+                     f" | {claim['relation']} | {percent(claim['bound'])} | "
+                     + " | ".join(shares) + " |")
+    timed = {c for c in cells if c[0] != MEMORY}
     lines += ["", "The median time per operation (real time) at queue size n: the median"
-              " of the runs' medians, and in brackets how many times the slowest run's"
-              " median is the quickest's:", "",
-              "| operation | structure | " + " | ".join(f"n = {size(n)}" for n in shown) + " |",
-              "| --- | --- |" + " ---: |" * len(shown)]
+              " of the medians of the runs that hold the case, and in brackets how many"
+              " times the slowest run's median is the quickest's (— where no run holds it):", ""]
+    lines += grid(runs, timed, lambda values: f"{time(statistics.median(values))}"
+                  f" ({max(values) / min(values):.1f}×)")
+    memory = {c for c in cells if c[0] == MEMORY}
+    if memory:
+        lines += ["", "The bytes a queue of n keys holds from the allocator, per key: the"
+                  " median of the runs' medians, and in brackets the least and the most"
+                  " where they differ:", ""]
+        lines += grid(runs, memory, lambda values: bytes_text(statistics.median(values)) + (
+            "" if min(values) == max(values)
+            else f" ({bytes_text(min(values))} – {bytes_text(max(values))})"))
+    return "\n".join(lines)
+
+
+def span(claim, repetitions):
+    """A claim's sizes as the table shows them: a range with no end of its own
+    ends at the largest size any run holds it at."""
+    held = [ns for ns in (claim_sizes(claim, r) for r in repetitions) if ns]
+    high = claim["to"] or max((ns[-1] for ns in held), default=claim["from"])
+    return size(high) if claim["from"] == high else f"{size(claim['from'])} – {size(high)}"
+
+
+def grid(runs, cells, text):
+    """A table of cells, a row per operation and structure, a column per size."""
+    shown = sizes(cells)
+    lines = ["| operation | structure | " + " | ".join(f"n = {size(n)}" for n in shown) + " |",
+             "| --- | --- |" + " ---: |" * len(shown)]
     for operation in in_order(cells, 0):
         title = OPERATIONS.get(operation, operation)
         for structure in in_order(cells, 1):
-            name = STRUCTURES.get(structure, structure)
-            if (operation, structure, shown[0]) not in cells:
+            if not any((operation, structure, n) in cells for n in shown):
                 continue
             row = []
             for n in shown:
-                values = [m[(operation, structure, n)] for _, m in runs]
-                row.append(f"{time(statistics.median(values))}"
-                           f" ({max(values) / min(values):.1f}×)")
-            lines.append(f"| {title} | {name} | " + " | ".join(row) + " |")
-    return "\n".join(lines)
+                values = across(runs, (operation, structure, n))
+                row.append(text(values) if values else "—")
+            lines.append(f"| {title} | {STRUCTURES.get(structure, structure)} | "
+                         + " | ".join(row) + " |")
+    return lines
 
 
 def draw(paths):
     """The figure of every run's medians, as a matplotlib figure: each point
-    the median of the runs' medians, its bar their range."""
+    the median of the medians of the runs that hold it, its bar their range."""
     import matplotlib
 
     matplotlib.use("svg")
@@ -326,46 +404,58 @@ def draw(paths):
     )
     runs, cells = run_medians(paths)
     ns = sizes(cells)
-    panels = [o for o in in_order(cells, 0) if o != SHUFFLED[0]]
+    panels = in_order(cells, 0)
     rows = -(-len(panels) // 3)
     fig, axes = plt.subplots(rows, 3, figsize=(11, 3.25 * rows), sharex=True, squeeze=False)
     for axis in axes.flat[len(panels):]:
         axis.set_visible(False)
     for axis, operation in zip(axes.flat, panels):
-        lines = [(operation, s, STRUCTURES.get(s, s)) for s in in_order(cells, 1)]
-        if operation == SHUFFLED[1]:
-            lines.append((SHUFFLED[0], LIST, "ListPriorityQueue, nodes shuffled"))
-        for op, structure, label in lines:
-            if (op, structure, ns[0]) not in cells:
+        for structure in in_order(cells, 1):
+            held = [n for n in ns if (operation, structure, n) in cells]
+            if not held:
                 continue
-            values = [[m[(op, structure, n)] for _, m in runs] for n in ns]
+            values = [across(runs, (operation, structure, n)) for n in held]
             median = [statistics.median(v) for v in values]
             spread = [[m - min(v) for m, v in zip(median, values)],
                       [max(v) - m for m, v in zip(median, values)]]
-            axis.errorbar(ns, median, yerr=spread, marker="o", markersize=3, linewidth=1,
-                          elinewidth=0.8, label=label)
+            axis.errorbar(held, median, yerr=spread, marker="o", markersize=3, linewidth=1,
+                          elinewidth=0.8, label=STRUCTURES.get(structure, structure))
         axis.set_title(OPERATIONS.get(operation, operation))
         axis.set_xscale("log", base=2)
         axis.set_yscale("log")
-        axis.set_xticks(ns, [f"{n // 1024}k" if n >= 1024 else str(n) for n in ns])
+        axis.set_xticks(ns, [f"{n // 1024}k" if n >= 1024 else str(n) for n in ns],
+                        fontsize=7)
         low, high = axis.get_ylim()
         axis.yaxis.set_major_locator(LogLocator(10, subs=(1, 2, 5) if high < 100 * low else (1,)))
         axis.yaxis.set_minor_locator(NullLocator())
-        axis.yaxis.set_major_formatter(FuncFormatter(lambda v, _: tick(v)))
+        if operation == MEMORY:
+            axis.yaxis.set_major_formatter(FuncFormatter(lambda v, _: f"{v:g} B"))
+            axis.set_ylabel("bytes per key")
+        else:
+            axis.yaxis.set_major_formatter(FuncFormatter(lambda v, _: tick(v)))
         axis.grid(True, linewidth=0.4, alpha=0.5)
     for axis in axes[-1]:
         axis.set_xlabel("queue size n (keys)")
     for axis in axes[:, 0]:
-        axis.set_ylabel("time per operation")
+        if not axis.get_ylabel():
+            axis.set_ylabel("time per operation")
     handles, labels = axes.flat[0].get_legend_handles_labels()
     fig.legend(handles, labels, loc="lower center", bbox_to_anchor=(0.5, 0.035), ncol=4,
                frameon=False)
-    compilers = ", ".join(sorted({c["compiler"] for c, _ in runs}))
-    systems = ", ".join(sorted({c.get("os", "unknown") for c, _ in runs}))
-    fig.text(0.5, 0.005, f"Median of the medians of {len(runs)} runs, the bars their range;"
-             f" timed code by {compilers}; on {systems}.", ha="center", va="bottom", fontsize=7)
+    fig.text(0.5, 0.005, caption(runs), ha="center", va="bottom", fontsize=7)
     fig.tight_layout(rect=(0, 0.08, 1, 1))
     return fig
+
+
+def caption(runs):
+    """What the points and bars are, and whose runs, wrapped to the figure's
+    width however many runs and systems there are."""
+    compilers = ", ".join(sorted({c["compiler"].split(" (")[0] for c, _ in runs}))
+    systems = ", ".join(sorted({c.get("os", "unknown") for c, _ in runs}))
+    text = (f"Each point is the median of the medians of the runs that hold it, of"
+            f" {len(runs)} recorded; its bar spans the least and the most of them, across"
+            f" compilers and machines alike. Timed code by {compilers}; on {systems}.")
+    return "\n".join(textwrap.wrap(text, 190))
 
 
 def figure(paths, svg):

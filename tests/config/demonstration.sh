@@ -15,7 +15,9 @@ command=$(/usr/bin/python3 "$source/tests/support/markdown_parts.py" block "$sou
 # shellcheck source=tests/support/cmake_cache.sh
 . "$source/tests/support/cmake_cache.sh"
 echo "the README's demonstration command: $command"
-rm -rf "$copy" && mkdir -p "$copy"
+# shellcheck source=tests/support/scratch.sh
+source "$(dirname "$(realpath "$0")")/../support/scratch.sh"
+remove_scratch "$copy" && mkdir -p "$copy"
 tar -C "$source" --exclude=./build --exclude='./obj-*' --exclude=./.git -cf - . |
   tar -C "$copy" -xf -
 run() { (cd "$copy" && env -u CMAKE_GENERATOR bash -c "$command") >"$copy/demonstration.out"; }

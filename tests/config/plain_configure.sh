@@ -8,7 +8,9 @@
 set -u
 cmake=$1 source=$2 build=$3 cxx=$4 make_program=$5 generator=$6 golden=$7
 # A new tree: an earlier run's cache or tests/ would pass for this one's.
-rm -rf "$build"
+# shellcheck source=tests/support/scratch.sh
+source "$(dirname "$(realpath "$0")")/../support/scratch.sh"
+remove_scratch "$build"
 configured=$("$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_MAKE_PROGRAM="$make_program") ||
   { echo "a plain configure failed: the tests and the developer checks must be off by default" >&2; exit 1; }

@@ -37,7 +37,9 @@ fail() {
 # The project lies in SCRATCH/your-project, beside SCRATCH/ListPriorityQueue,
 # where the add_subdirectory and FetchContent ways find a checkout outside the
 # project's tree.
-rm -rf "$scratch"
+# shellcheck source=tests/support/scratch.sh
+source "$(dirname "$(realpath "$0")")/../support/scratch.sh"
+remove_scratch "$scratch"
 project=$scratch/your-project
 mkdir -p "$project"
 /usr/bin/python3 "$tests/consumer/readme_example.py" source "$readme" "$project/your_program.cpp"

@@ -11,7 +11,9 @@ set -euo pipefail
 . "$(dirname "$0")/../support/cmake_cache.sh"
 consumer=$1 build=$2 prefix=$3 generator=$4 config=$5
 shift 5
-rm -rf "$build"
+# shellcheck source=tests/support/scratch.sh
+source "$(dirname "$(realpath "$0")")/../support/scratch.sh"
+remove_scratch "$build"
 ctest --build-and-test "$consumer" "$build" --build-generator "$generator" \
   --build-config "$config" \
   --build-options -DCONSUMER_USES=package "-DCMAKE_PREFIX_PATH=$prefix" "$@" \

@@ -13,7 +13,9 @@ example=$(dirname "$0")/../consumer/readme_example.py
 . "$(dirname "$0")/../support/cmake_cache.sh"
 libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
-rm -rf "$scratch"
+# shellcheck source=tests/support/scratch.sh
+source "$(dirname "$(realpath "$0")")/../support/scratch.sh"
+remove_scratch "$scratch"
 mkdir -p "$scratch"
 
 fail() {

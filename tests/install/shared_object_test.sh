@@ -8,7 +8,9 @@ cxx=$1 build=$2 prefix=$3 scratch=$4
 # shellcheck source=tests/support/cmake_cache.sh
 . "$(dirname "$0")/../support/cmake_cache.sh"
 libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
-rm -rf "$scratch"
+# shellcheck source=tests/support/scratch.sh
+source "$(dirname "$(realpath "$0")")/../support/scratch.sh"
+remove_scratch "$scratch"
 mkdir -p "$scratch"
 "$cxx" -shared -o "$scratch/libqueue-user.so" -Wl,--no-undefined \
   -Wl,--whole-archive "$prefix/$libdir/liblistpriorityqueue.a" -Wl,--no-whole-archive

@@ -10,7 +10,9 @@ cmake=$1 directory=$2 version=$3 scratch=$4
 cases=$(dirname "$0")/version_requests.txt
 installed=$(find "$directory" -name ListPriorityQueueConfigVersion.cmake)
 [ -n "$installed" ] || { echo "no ListPriorityQueueConfigVersion.cmake under $directory" >&2; exit 1; }
-rm -rf "$scratch" && mkdir -p "$scratch/package"
+# shellcheck source=tests/support/scratch.sh
+source "$(dirname "$(realpath "$0")")/../support/scratch.sh"
+remove_scratch "$scratch" && mkdir -p "$scratch/package"
 sed "s/\"${version//./\\.}\"/\"1.7.0\"/g" "$installed" \
   >"$scratch/package/ListPriorityQueueConfigVersion.cmake"
 grep -q '^set(PACKAGE_VERSION "1.7.0")$' "$scratch/package/ListPriorityQueueConfigVersion.cmake" ||
