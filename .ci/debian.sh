@@ -46,10 +46,10 @@ quick_start() {
 # Parts 1 and 2, after the quick start; the packages follow.
 debian_lane() {
   require_clean_clone "the quick start"
-  # The README's benchmark command, alone in the lane and with the quick
-  # start's set-up alone, as a newcomer runs it: its claims are judged.
-  run_line benchmark
-  grep -E '^claim [0-9]+ ' "$results/benchmark.log" ||
+  # The README's benchmark set-up and command, alone in the lane, as a
+  # newcomer runs them: its claims are judged.
+  run_lines benchmark-setup benchmark
+  grep -E '^claim [a-z]' "$results/benchmark.log" ||
     fail "the README's benchmark command judged no claim: its last line is not bench/checks.py claims"
   require_clean_clone "the README's benchmark command"
 
@@ -60,7 +60,7 @@ debian_lane() {
   run_lines one-label format benchmark-checks compare install-local install-component local-manual-page
   "$HOME/.local/bin/ListPriorityQueue" | cmp - tests/e2e/transcript.golden ||
     fail "the program installed to ~/.local does not write tests/e2e/transcript.golden"
-  grep -q 'insertSmaller/ListPriorityQueue' "$results/compare.log" || fail "compare.py compared no case"
+  grep -q 'holdExponential/ListPriorityQueue' "$results/compare.log" || fail "compare.py compared no case"
   grep -q 'ListPriorityQueue' "$results/local-manual-page.log" || fail "man -l showed no manual page"
   require_clean_clone "the documents' lines in the quick start's trees"
   # bench/README.md's recording of a run changes what is committed, so it

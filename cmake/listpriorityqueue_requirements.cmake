@@ -27,6 +27,7 @@ set(listpriorityqueue_requirements
     "setarch program setarch util-linux"
     "wine program wine wine"
     "benchmarks package benchmark libbenchmark-dev"
+    "benchmarks program /usr/bin/python3 python3"
     "developer program /usr/bin/python3 python3"
     "developer python-module matplotlib python3-matplotlib"
     "developer python-module markdown_it python3-markdown-it"
