@@ -65,12 +65,17 @@ function(listpriorityqueue_write_check_context)
       ctest "${CMAKE_CTEST_COMMAND}"
       cmake_version "${CMAKE_VERSION}"
       generator "${CMAKE_GENERATOR}"
+      make_program "${CMAKE_MAKE_PROGRAM}"
       cxx_compiler "${CMAKE_CXX_COMPILER}"
       cxx_compiler_id "${CMAKE_CXX_COMPILER_ID}"
       cxx_compiler_version "${CMAKE_CXX_COMPILER_VERSION}"
       cxx_standard "${LISTPRIORITYQUEUE_CXX_STANDARD}"
-      program "$<TARGET_FILE:ListPriorityQueue>"
-      ${ARGN})
+      version "${PROJECT_VERSION}"
+      program "$<TARGET_FILE:ListPriorityQueue>")
+  # Quoted, so that an empty VALUE keeps its place.
+  if(ARGC GREATER 0)
+    list(APPEND facts "${ARGN}")
+  endif()
   set(json "{}")
   while(facts)
     list(POP_FRONT facts key value)

@@ -1,10 +1,12 @@
-# cmake -D SOURCE=dir -D BUILD=dir -P check_name_test.cmake
+# cmake -D BUILD=dir -P check_name_test.cmake
 #
+# The context gives SOURCE.
 # listpriorityqueue_add_check registers a check whose name begins with one of
 # its labels, and stops configuring, saying so, for one whose name does not.
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/listpriorityqueue_script_arguments.cmake")
-listpriorityqueue_require_arguments(SOURCE BUILD)
+listpriorityqueue_require_arguments(BUILD)
+listpriorityqueue_from_context(SOURCE source)
 file(REMOVE_RECURSE "${BUILD}")
 
 # Configures a project that registers the check NAME with the label e2e;

@@ -1,7 +1,7 @@
-# cmake -D SOURCE=dir -D BUILD=dir -D CXX=compiler -D GENERATOR=name
-#       -D STANDARD=least [-D MAKE_PROGRAM=program] -P cxx_standard_test.cmake
+# cmake -D BUILD=dir -P cxx_standard_test.cmake
 #
-# Configures the project at SOURCE afresh under BUILD (no tests, so quick),
+# The context gives SOURCE, CXX, GENERATOR, MAKE_PROGRAM (empty where the
+# generator needs none) and STANDARD. Configures the project at SOURCE afresh under BUILD (no tests, so quick),
 # with the C++ standard chosen each way a user or a parent can choose it, and
 # checks the standard that each compile command of ListPriorityQueue.cpp (the
 # queue library's and the program's) spells out: a newer choice is kept, an
@@ -9,7 +9,9 @@
 cmake_minimum_required(VERSION 3.25)
 
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/listpriorityqueue_script_arguments.cmake")
-listpriorityqueue_require_arguments(SOURCE BUILD CXX GENERATOR STANDARD)
+listpriorityqueue_require_arguments(BUILD)
+listpriorityqueue_from_context(SOURCE source CXX cxx_compiler GENERATOR generator MAKE_PROGRAM
+                               make_program STANDARD cxx_standard)
 # The standards three years either side of the least one.
 math(EXPR older "${STANDARD} - 3")
 math(EXPR newer "${STANDARD} + 3")

@@ -7,9 +7,14 @@
 # printing the golden transcript, and that program the one the command runs:
 # run again with a stand-in program in its place, newer than its sources so
 # that nothing rebuilds it, the command prints the stand-in's words.
-# Usage: demonstration.sh SOURCE COPY GOLDEN
+# Usage: demonstration.sh COPY
+#   COPY is the scratch folder the sources are copied to; the sources and the
+#   golden are the context's.
 set -euo pipefail
-source=$1 copy=$2 golden=$3
+copy=${1:?usage: demonstration.sh COPY}
+# shellcheck source=tests/support/check_context.sh
+source "$(dirname "$(realpath "$0")")/../support/check_context.sh"
+source=$(context source) && golden=$(context golden) || exit 2
 command=$(/usr/bin/python3 "$source/tests/support/markdown_parts.py" block "$source/README.md" \
   "<!-- quick-start: build -->" sh)
 # shellcheck source=tests/support/cmake_cache.sh

@@ -4,9 +4,15 @@
 # GoogleTest alone, or all that developer mode needs when nothing is found
 # (find_package disabled, find_program kept out of every directory of PATH),
 # or the compiler or clang-tidy a preset names, before CMake's own message.
-# Usage: missing_packages.sh CMAKE SOURCE BUILD CXX MAKE_PROGRAM GENERATOR
+# Usage: missing_packages.sh BUILD
+#   BUILD is the scratch tree configured; the sources, CMake, the compiler,
+#   the generator and its make program are the context's.
 set -u
-cmake=$1 source=$2 build=$3 cxx=$4 make_program=$5 generator=$6
+build=${1:?usage: missing_packages.sh BUILD}
+# shellcheck source=tests/support/check_context.sh
+source "$(dirname "$(realpath "$0")")/../support/check_context.sh"
+{ cmake=$(context cmake) && source=$(context source) && cxx=$(context cxx_compiler) &&
+  make_program=$(context make_program) && generator=$(context generator); } || exit 2
 log=$(mktemp) || exit 1
 trap 'rm -f "$log"' EXIT
 status=0

@@ -4,9 +4,16 @@
 # Benchmark, no tool of the requirements list), registers no check and says
 # how to turn the tests on, builds a Release program and library unless told
 # another build type, and the program writes the golden transcript.
-# Usage: plain_configure.sh CMAKE SOURCE BUILD CXX MAKE_PROGRAM GENERATOR GOLDEN
+# Usage: plain_configure.sh BUILD
+#   BUILD is the scratch tree configured; the sources, CMake, the compiler,
+#   the generator, its make program and the golden are the context's.
 set -u
-cmake=$1 source=$2 build=$3 cxx=$4 make_program=$5 generator=$6 golden=$7
+build=${1:?usage: plain_configure.sh BUILD}
+# shellcheck source=tests/support/check_context.sh
+source "$(dirname "$(realpath "$0")")/../support/check_context.sh"
+{ cmake=$(context cmake) && source=$(context source) && cxx=$(context cxx_compiler) &&
+  make_program=$(context make_program) && generator=$(context generator) &&
+  golden=$(context golden); } || exit 2
 # A new tree: an earlier run's cache or tests/ would pass for this one's.
 # shellcheck source=tests/support/scratch.sh
 source "$(dirname "$(realpath "$0")")/../support/scratch.sh"

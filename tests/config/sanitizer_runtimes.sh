@@ -6,17 +6,23 @@
 # Each sanitizer shows by its runtime's entry points, which the program
 # defines (clang++ links the runtimes statically) or imports (g++'s shared
 # runtimes) either way.
-# Usage: sanitizer_runtimes.sh --sanitizers=LIST PROGRAM...
-# LIST: the tree's, such as "address;undefined", or empty.
+# Usage: sanitizer_runtimes.sh
+#   The context gives the tree's sanitizers (a LIST such as
+#   "address,undefined", or empty) and its programs: the program and the
+#   unit tests.
 set -u
-if [ $# -lt 2 ] || [[ $1 != --sanitizers=* ]]; then
-  echo "usage: sanitizer_runtimes.sh --sanitizers=LIST PROGRAM..." >&2
+if [ $# -ne 0 ]; then
+  echo "usage: sanitizer_runtimes.sh (it takes all from the context)" >&2
   exit 2
 fi
+# shellcheck source=tests/support/check_context.sh
+source "$(dirname "$(realpath "$0")")/../support/check_context.sh"
+{ sanitizers=$(context sanitizers) && program=$(context program) &&
+  queue_test=$(context queue_test) && resources_test=$(context resources_test); } || exit 2
 declare -A symbol=([address]=__asan_init [undefined]=__ubsan_handle_ [leak]=__lsan_
   [thread]=__tsan_init)
-IFS=';,' read -r -a configured <<<"${1#--sanitizers=}"
-shift
+IFS=';,' read -r -a configured <<<"$sanitizers"
+set -- "$program" "$queue_test" "$resources_test"
 status=0
 for sanitizer in "${configured[@]}"; do
   [ -n "${symbol[$sanitizer]:-}" ] || { echo "no way to see sanitizer $sanitizer" >&2; status=1; }
