@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Checks that an install puts exactly the files of its components, nothing
 # more and nothing less.
-# Usage: file_list_test.sh installed BUILD PREFIX
-#          PREFIX holds every component's files, as installed from BUILD.
-#        file_list_test.sh destdir BUILD COMPONENT SCRATCH
+# Usage: file_list_test.sh installed
+#          the context's installed_prefix holds every component's files, as
+#          installed from BUILD, the context's default_build.
+#        file_list_test.sh destdir COMPONENT SCRATCH
 #          installs COMPONENT (Runtime, Development or all) of BUILD with
 #          DESTDIR=SCRATCH, to BUILD's own prefix; SCRATCH then holds exactly
 #          that component's files, under that prefix.
 set -euo pipefail
-mode=$1 build=$2
+mode=${1:?usage: file_list_test.sh installed | destdir COMPONENT SCRATCH}
+# shellcheck source=tests/support/check_context.sh
+source "$(dirname "$(realpath "$0")")/../support/check_context.sh"
+build=$(context default_build)
 
 # shellcheck source=tests/support/cmake_cache.sh
 . "$(dirname "$0")/../support/cmake_cache.sh"
@@ -26,10 +30,10 @@ development=(include/ListPriorityQueue.h "$libdir/liblistpriorityqueue.a"
 
 case $mode in
 installed)
-  tree=$3 component=all under=
+  tree=$(context installed_prefix) component=all under=
   ;;
 destdir)
-  component=$3 tree=$4
+  component=$2 tree=$3
   prefix=$(cache_entry "$build" CMAKE_INSTALL_PREFIX)
   under=${prefix#/}/
   rm -rf "$tree"
@@ -41,7 +45,7 @@ destdir)
   fi
   ;;
 *)
-  echo "usage: file_list_test.sh installed BUILD PREFIX | destdir BUILD COMPONENT SCRATCH" >&2
+  echo "usage: file_list_test.sh installed | destdir COMPONENT SCRATCH" >&2
   exit 2
   ;;
 esac

@@ -3,11 +3,18 @@
 # directories under PREFIX; the README's example built with its flags links
 # PREFIX's library, no other copy (the linker's trace names each archive it
 # opens), and runs.
-# Usage: pkg_config_test.sh CXX BUILD PREFIX VERSION README SCRATCH STANDARD
-#   BUILD is the tree installed to PREFIX, read for its library directory;
-#   STANDARD the least C++ standard the sources need.
+# Usage: pkg_config_test.sh SCRATCH
+#   From the context: PREFIX, its installed_prefix; BUILD, its default_build,
+#   the tree installed to PREFIX, read for its library directory; VERSION; the
+#   compiler CXX and STANDARD, the least C++ standard the sources need; the
+#   README, in its sources.
 set -euo pipefail
-cxx=$1 build=$2 prefix=$3 version=$4 readme=$5 scratch=$6 standard=$7
+scratch=${1:?usage: pkg_config_test.sh SCRATCH}
+# shellcheck source=tests/support/check_context.sh
+source "$(dirname "$(realpath "$0")")/../support/check_context.sh"
+{ cxx=$(context cxx_compiler) && build=$(context default_build) && prefix=$(context installed_prefix) &&
+  version=$(context version) && source=$(context source) && standard=$(context cxx_standard); } || exit 2
+readme=$source/README.md
 example=$(dirname "$0")/../consumer/readme_example.py
 # shellcheck source=tests/support/cmake_cache.sh
 . "$(dirname "$0")/../support/cmake_cache.sh"

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Checks that no file installed under PREFIX names any of the given paths
-# (where it was built or first installed, the sources, the default prefix), so
+# Checks that no file installed under PREFIX, the context's installed_prefix,
+# names any of the paths of this tree (its checks' folder, where the default
+# build was built and first installed; the sources; the build, the dev tree)
+# or any PATH given (the prefix the build would install to by default), so
 # that the moved tree finds its parts only by relative paths.
-# Usage: relocation_test.sh PREFIX PATH...
+# Usage: relocation_test.sh [PATH...]
 set -uo pipefail
-prefix=$1
-shift
+# shellcheck source=tests/support/check_context.sh
+source "$(dirname "$(realpath "$0")")/../support/check_context.sh"
+{ prefix=$(context installed_prefix) && checks=$(context checks) && source=$(context source) &&
+  build=$(context build); } || exit 2
+set -- "$checks" "$source" "$build" "$@"
 [ -n "$(find "$prefix" -type f)" ] || { echo "nothing installed under $prefix" >&2; exit 1; }
 patterns=()
 for path in "$@"; do

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Links the whole installed static library into a shared object, which only
 # position-independent code allows.
-# Usage: shared_object_test.sh CXX BUILD PREFIX SCRATCH
-#   BUILD is the tree installed to PREFIX, read for its library directory.
+# Usage: shared_object_test.sh SCRATCH
+#   From the context: the compiler CXX; PREFIX, its installed_prefix; BUILD,
+#   its default_build, the tree installed to PREFIX, read for its library
+#   directory.
 set -euo pipefail
-cxx=$1 build=$2 prefix=$3 scratch=$4
+scratch=${1:?usage: shared_object_test.sh SCRATCH}
+# shellcheck source=tests/support/check_context.sh
+source "$(dirname "$(realpath "$0")")/../support/check_context.sh"
+{ cxx=$(context cxx_compiler) && build=$(context default_build) && prefix=$(context installed_prefix); } ||
+  exit 2
 # shellcheck source=tests/support/cmake_cache.sh
 . "$(dirname "$0")/../support/cmake_cache.sh"
 libdir=$(cache_entry "$build" CMAKE_INSTALL_LIBDIR)
