@@ -1,8 +1,8 @@
-# cmake -D CTEST=ctest -D SOURCE=dir -D BUILD=dir -D USES=way -D CXX=compiler
-#       -D GENERATOR=name [-D MAKE_PROGRAM=program] -D CONFIG=config
-#       -P parent_project_test.cmake
+# cmake -D USES=way -D BUILD=dir -P parent_project_test.cmake
 #
-# Builds the parent project at SOURCE (tests/consumer, which takes this
+# The context gives CTEST, CXX, GENERATOR, MAKE_PROGRAM (empty where the
+# generator needs none), CONFIG and the sources, whose tests/consumer is
+# SOURCE. Builds the parent project at SOURCE (tests/consumer, which takes this
 # repository's sources the way USES names: subdirectory or fetchcontent)
 # afresh in BUILD with CXX, GENERATOR and MAKE_PROGRAM, in configuration
 # CONFIG, with LISTPRIORITYQUEUE_DEVELOPER_MODE on (a parent never gets it),
@@ -15,7 +15,10 @@
 cmake_minimum_required(VERSION 3.25)
 
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/listpriorityqueue_script_arguments.cmake")
-listpriorityqueue_require_arguments(CTEST SOURCE BUILD USES CXX GENERATOR CONFIG)
+listpriorityqueue_require_arguments(BUILD USES)
+listpriorityqueue_from_context(CTEST ctest sources source CXX cxx_compiler GENERATOR generator
+                               MAKE_PROGRAM make_program CONFIG config)
+set(SOURCE "${sources}/tests/consumer")
 set(make_program "")
 if(MAKE_PROGRAM)
   set(make_program --build-makeprogram "${MAKE_PROGRAM}")
