@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Checks the cost of one kind of queue operation, by counting instructions.
 
-Usage: check_complexity.py VALGRIND PROGRAM HEADER KIND N
+Usage: check_complexity.py KIND N
 
-PROGRAM (queue_operations) makes N operations of KIND on a queue, then the
+The checks' context (tests/support/check_context.py) gives VALGRIND, the
+tree's; PROGRAM, its queue_operations; and HEADER, the sources'
+ListPriorityQueue.h. PROGRAM makes N operations of KIND on a queue, then the
 same on a bare std::list<int> doing the same walk. callgrind counts each
 side's instructions exactly, at N and at 8N operations, less the C library's
 allocator's, which vary with the library and not with the queue. The cost
@@ -23,6 +25,9 @@ import re
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import check_context  # noqa: E402
 
 SPREAD = 8
 # A linear cost's lower-order parts (the call, the node) differ a little
@@ -119,9 +124,14 @@ def counts(valgrind, program, kind, n, scratch):
 
 
 def main():
-    if len(sys.argv) != 6 or sys.argv[4] not in KINDS:
+    if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
         sys.exit(__doc__)
-    valgrind, program, header, kind, n = sys.argv[1:5] + [int(sys.argv[5])]
+    kind, n = sys.argv[1], int(sys.argv[2])
+    try:
+        valgrind, program = check_context.fact("valgrind"), check_context.fact("queue_operations")
+        header = os.path.join(check_context.fact("source"), "ListPriorityQueue.h")
+    except check_context.MissingContext as missing:
+        sys.exit(str(missing))
     cost = promised(header, kind)
     with tempfile.TemporaryDirectory() as scratch:
         queue_n, list_n = counts(valgrind, program, kind, n, scratch)

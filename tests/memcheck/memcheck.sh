@@ -3,15 +3,15 @@
 # block left allocated at exit, of whatever kind, fails the check. What the
 # program itself does (its output, its status) is the unit and e2e checks'
 # to judge, so that a wrong result fails those and not this one too.
-# Usage: memcheck.sh VALGRIND PROGRAM [ARG...]
-# VALGRIND is the valgrind the tree found.
+# Usage: memcheck.sh PROGRAM [ARG...]
+# The valgrind run is the one the tree found, the context's.
 # The resources test replaces operator new and delete itself, so valgrind
 # watches the malloc and free beneath them instead of replacing them again.
 set -u
-usage="usage: memcheck.sh VALGRIND PROGRAM [ARG...]"
-valgrind=${1:?$usage}
-shift
-[ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: memcheck.sh PROGRAM [ARG...]" >&2; exit 2; }
+# shellcheck source=tests/support/check_context.sh
+source "$(dirname "$(realpath "$0")")/../support/check_context.sh"
+valgrind=$(context valgrind) || exit 2
 # A status no program here exits with: valgrind's findings alone.
 found=86
 "$valgrind" --quiet --error-exitcode=$found --leak-check=full --show-leak-kinds=all \
