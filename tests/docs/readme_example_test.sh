@@ -4,28 +4,34 @@
 # sources way also checks that it prints the text the README shows after it:
 # that text is compared there alone. The ways that run a sh block of the
 # README find it by the marker line LISTPRIORITYQUEUE_BLOCK names.
-# Usage: readme_example_test.sh WAY README SCRATCH ARGUMENT...
-#   subdirectory SOURCE GENERATOR CONFIG CXX
+# The README is the one beside this script's tests/. The checks' context
+# gives SOURCE, PREFIX (its installed_prefix), GENERATOR, CONFIG and CXX.
+# Usage: readme_example_test.sh WAY SCRATCH
+#   subdirectory
 #       the whole CMakeLists.txt, SOURCE linked as a checkout beside the
 #       project, built by the README's sh line with CMake's default generator
-#       and build type
-#   fetchcontent SOURCE GENERATOR CONFIG CXX
+#       and build type and the compiler CXX
+#   fetchcontent
 #       the same, with the FetchContent block instead of add_subdirectory,
-#       built in configuration CONFIG
-#   find-package PREFIX GENERATOR CONFIG CXX
+#       built with GENERATOR in configuration CONFIG
+#   find-package
 #       the same, with the find_package block instead, the queue installed
 #       to PREFIX, built by the README's sh line for the ~/.local install
 #       with PREFIX as ~/.local
-#   pkg-config [PREFIX]
+#   pkg-config [installed]
 #       the sh lines with pkg-config, for the queue installed to PREFIX as
-#       ~/.local or, without it, for the system's; without pkg-config the
-#       lines stop before compiling
-#   sources SOURCE
-#       the sh line that compiles the two files
+#       ~/.local where `installed` is given or, without it (and without a
+#       context, as debian/tests runs it), for the system's; without
+#       pkg-config the lines stop before compiling
+#   sources
+#       the sh line that compiles the two files of SOURCE
 set -euo pipefail
-way=$1 readme=$2 scratch=$3
-shift 3
+way=${1:?usage: readme_example_test.sh WAY SCRATCH} scratch=${2:?usage: readme_example_test.sh WAY SCRATCH}
+shift 2
 tests=$(dirname "$(realpath "$0")")/..
+readme=$tests/../README.md
+# shellcheck source=tests/support/check_context.sh
+source "$tests/support/check_context.sh"
 # The warnings the project's own code is held to, from its build.
 warnings=${LISTPRIORITYQUEUE_EXAMPLE_WARNINGS:-}
 
@@ -91,28 +97,41 @@ beside() { # SOURCE
   trap 'rm -f "$scratch/ListPriorityQueue"' EXIT
 }
 
+# The context's facts WAY needs.
+case $way in
+subdirectory | fetchcontent | sources) source=$(context source) ;;&
+subdirectory | fetchcontent | find-package)
+  { generator=$(context generator) && config=$(context config) && cxx=$(context cxx_compiler); } || exit 2
+  ;;&
+find-package | pkg-config)
+  if [ "$way" = find-package ] || [ "${1:-}" = installed ]; then
+    prefix=$(context installed_prefix)
+  fi
+  ;;
+esac
+
 case $way in
 subdirectory)
-  beside "$1"
-  cmake_line subdirectory "$4"
+  beside "$source"
+  cmake_line subdirectory "$cxx"
   [ -d "$project/build/ListPriorityQueue" ] ||
     fail "the subdirectory way did not build the queue by add_subdirectory (readme_example.py cmakelists)"
   ;;
 fetchcontent)
-  beside "$1"
-  cmake_project fetchcontent "$2" "$3" "$4"
+  beside "$source"
+  cmake_project fetchcontent "$generator" "$config" "$cxx"
   # A sibling checkout is there for add_subdirectory too: FetchContent's own
   # build folder shows which one built the queue.
   [ -d "$project/build/_deps/listpriorityqueue-build" ] ||
     fail "the fetchcontent way did not build the queue by FetchContent (readme_example.py cmakelists)"
   ;;
 find-package)
-  home_at "$1"
-  cmake_line find-package "$4" "HOME=$scratch/home"
+  home_at "$prefix"
+  cmake_line find-package "$cxx" "HOME=$scratch/home"
   ;;
 pkg-config)
-  if [ $# -gt 0 ]; then
-    home_at "$1"
+  if [ -n "${prefix:-}" ]; then
+    home_at "$prefix"
     export HOME=$scratch/home
   fi
   # Where pkg-config is missing (a stand-in fails as a missing command does),
@@ -130,7 +149,7 @@ pkg-config)
   sh_line
   ;;
 sources)
-  cp "$1/ListPriorityQueue.h" "$1/ListPriorityQueue.cpp" "$project"
+  cp "$source/ListPriorityQueue.h" "$source/ListPriorityQueue.cpp" "$project"
   sh_line
   ;;
 *)
