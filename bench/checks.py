@@ -189,33 +189,58 @@ CITATION = re.compile(r"\[claims?\s+((?:`[a-z0-9-]+`(?:,\s*|\s+and\s+)?)+)\]\([^
 CODE = re.compile(r"`[^`]*`")
 
 
+# Words that state a ratio, which belongs in the claims table alone.
+RATIO_WORDS = re.compile(r"\b(twice|thrice|half|halves|double|triple|\w+fold|(?:two|three|four|five|ten|many) times)\b", re.I)
+SENTENCE_END = re.compile(r"(?<=[.!?])\s+(?=[A-Z*(\[])")
+
+
+def verdict_problems(verdict, known, runs):
+    """(the claims verdict cites, what is wrong with it): a citation of a
+    claim bench/claims.json lacks, a word that states a ratio, or a number
+    that is neither in code nor a size of the claims cited next after it in
+    its sentence (or, with none after it, last before it), as the claims
+    table writes their sizes."""
+    names, problems = set(), []
+    masked = CODE.sub(lambda m: " " * len(m.group()), verdict)
+    for sentence in SENTENCE_END.split(masked):
+        start = masked.index(sentence)
+        original = verdict[start:start + len(sentence)]
+        citations = [(m.start(), set(re.findall(r"`([a-z0-9-]+)`", m.group(1))), m.end())
+                     for m in CITATION.finditer(original)]
+        for _, here, _ in citations:
+            unknown = here - set(known)
+            if unknown:
+                problems.append(f"cites claims {sorted(unknown)}, which bench/claims.json lacks")
+            names |= here & set(known)
+        plain = CITATION.sub(lambda m: " " * len(m.group()), sentence)
+        for word in RATIO_WORDS.findall(plain):
+            problems.append(f"says {word!r}: a ratio belongs in the claims table alone")
+        for number in re.finditer(r"\S*\d\S*", plain):
+            after = [c for c in citations if c[0] > number.start()]
+            before = [c for c in citations if c[2] <= number.start()]
+            nearest = after[0][1] if after else before[-1][1] if before else set()
+            allowed = {n for name in nearest & set(known)
+                       for n in re.findall(r"[\d,]+", results.span(known[name], runs))}
+            if number.group().strip(".,;:()") not in allowed:
+                problems.append(f"says {number.group()!r}, which is no size of the claim it cites"
+                                " next: a number in it is a size of that claim, as the claims"
+                                " table writes it; cite the claim instead")
+    return names, problems
+
+
 def cited(path):
-    """The claims that the verdict of path cites by name; exits on a number in
-    it that is neither in code nor one of the sizes of a claim cited in the
-    same paragraph or item, as the claims table writes them."""
+    """The claims that the verdict of path cites by name; exits on what
+    verdict_problems finds in it."""
     with open(path, encoding="utf-8") as f:
         _, marker, rest = f.read().partition(VERDICT_BEGIN + "\n")
     verdict, end, _ = rest.partition(results.END)
     where = os.path.relpath(path)
     if not marker or not end:
         fail(f"{where}: no verdict between {VERDICT_BEGIN!r} and {results.END!r}")
-    known = results.claims()
     runs = [results.load(p)[1] for p in results.run_paths()]
-    names = set()
-    for part in re.split(r"\n\s*\n|\n(?=- )", verdict):
-        here = {n for c in CITATION.findall(part) for n in re.findall(r"`([a-z0-9-]+)`", c)}
-        unknown = here - set(known)
-        if unknown:
-            fail(f"{where}: the verdict cites claims {sorted(unknown)}, which bench/claims.json lacks")
-        names |= here
-        allowed = {n for name in here
-                   for n in re.findall(r"[\d,]+", results.span(known[name], runs))}
-        stray = [w for w in re.findall(r"\S*\d\S*", CODE.sub("", CITATION.sub("", part)))
-                 if w.strip(".,;:()") not in allowed]
-        if stray:
-            fail(f"{where}: the verdict says {stray}: a number in it is a size of a claim it"
-                 " cites there, as the claims table writes it; a bound belongs in the table"
-                 " alone: cite the claim instead")
+    names, problems = verdict_problems(verdict, results.claims(), runs)
+    if problems:
+        fail(f"{where}: the verdict " + f"\n{where}: the verdict ".join(problems))
     return names
 
 

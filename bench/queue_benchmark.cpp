@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -58,7 +59,8 @@ using Tree = std::multiset<int>;
 // would merge too, but hands the pages back to the kernel, and the timed
 // operations would then pay to fault them in. Every case calls it before it
 // builds its queues, so that they are laid out alike whatever the cases before
-// it left behind.
+// it left behind; the memory cases do not, so that they count a queue's
+// blocks as a program's allocator, with its history, hands them out.
 void mergeFreedMemory() { mallopt(M_PERTURB, 0); }
 
 // A number uniform on [0, 1), from the generator's raw output: the standard
@@ -382,60 +384,57 @@ void hold(benchmark::State& state, Increments kind, HoldStarts& starts) {
 template <class Q> void upDown(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   std::mt19937 random(12345); // fixed, so that runs compare
-  std::vector<int> pool(std::max<std::size_t>(n, 1 << 16)); // n divides it
+  std::vector<int> pool(n * (((std::size_t{1} << 16) + n - 1) / n));
   for (int& key : pool) {
     key = static_cast<int>(uniformIn(random, 0, meanIncrement(n)));
   }
   mergeFreedMemory();
   Q queue{};
   std::size_t first = 0; // the cycle's first key in the pool
-  unsigned sum = 0;
-  const auto cycle = [&queue, &pool, &first, &sum, n] {
+  // One cycle, each minimum handed to took() as it leaves.
+  const auto cycle = [&queue, &pool, &first, n](auto&& took) {
     for (std::size_t i = first; i < first + n; ++i) {
       Adapter<Q>::push(queue, pool[i]);
     }
     for (std::size_t i = 0; i < n; ++i) {
-      sum += static_cast<unsigned>(Adapter<Q>::top(queue));
+      took(Adapter<Q>::top(queue));
       Adapter<Q>::pop(queue);
     }
     first = (first + n) % pool.size();
   };
 #ifndef NDEBUG
-  {
-    // Debug builds check that a cycle hands back its keys in order.
-    std::vector<int> sorted(pool.begin(),
-                            pool.begin() + static_cast<std::ptrdiff_t>(n));
+  // Debug builds run the cycles through the whole pool and once more, each
+  // handing back its own keys in order.
+  for (std::size_t c = 0; c <= pool.size() / n; ++c) {
+    const auto window = pool.begin() + static_cast<std::ptrdiff_t>(first);
+    std::vector<int> sorted(window, window + static_cast<std::ptrdiff_t>(n));
     std::sort(sorted.begin(), sorted.end());
-    for (std::size_t i = 0; i < n; ++i) {
-      Adapter<Q>::push(queue, pool[i]);
-    }
     std::vector<int> out;
-    while (!queue.empty()) {
-      out.push_back(Adapter<Q>::top(queue));
-      Adapter<Q>::pop(queue);
-    }
-    assert(out == sorted);
+    cycle([&out](int key) { out.push_back(key); });
+    assert(out == sorted && queue.empty());
   }
+  first = 0;
 #endif
+  unsigned sum = 0;
   for (auto _ : state) {
-    cycle();
+    cycle([&sum](int key) { sum += static_cast<unsigned>(key); });
     benchmark::DoNotOptimize(sum);
   }
   state.counters["ops"] = static_cast<double>(2 * n);
 }
 
 // New minima, one key in `period` a stray, uniform over the gaps between the
-// held keys, timed as insertions in rounds with the timer paused between
-// them: a pause costs two system calls, part of which is charged to the
-// operations around it, the same share at every n. In a round each of the
-// queues takes k = min(n/4, 4,096) keys, starting k/2 keys short of n, so that
-// its size stays within n/8 of n and averages n; for n below 4,096 several
-// queues take turns, 1,024 keys a round in all. Large rounds spread the cost
-// of a pause, and of the list's undo, which rebuilds it. Queue q's insertion i
-// takes keys[i * queueCount + q]; the strays are every period-th of those, from
-// the middle of the first period on. Between rounds the adapter's undo()
-// returns every queue to the held keys, which are even: the strays are odd.
-// Each round draws its strays anew, so that no branch predictor learns one.
+// held keys, timed as rounds of insertions, one round an iteration: its time
+// is per insertion, by the counter "ops", and is the round's own, by a steady
+// clock around its insertions (Google Benchmark's manual time), so that the
+// work between rounds costs the timed operations nothing. In a round each of
+// the queues takes k = min(n/4, 4,096) keys, starting k/2 keys short of n, so
+// that its size stays within n/8 of n and averages n; for n below 4,096
+// several queues take turns, 1,024 keys a round in all. Between rounds the
+// adapter's undo() returns every queue to the held keys, which are even: the
+// strays are odd. Each round draws anew which of its keys stray, as many as
+// its share, and where to: no branch predictor learns a round, and every
+// queue meets strays.
 template <class Q>
 void frontStrays(benchmark::State& state, std::size_t period) {
   using Structure = Adapter<Q>;
@@ -449,54 +448,49 @@ void frontStrays(benchmark::State& state, std::size_t period) {
     sorted[i] = static_cast<int>(2 * i);
   }
   std::mt19937 random(12345); // fixed, so that runs compare
+  // Queue q's insertion i takes keys[i * queueCount + q].
   std::vector<int> keys(opsPerQueue * queueCount);
-  const auto drawKeys = [&keys, &random, period, startSize] {
+  const std::size_t strays = (keys.size() + period / 2) / period;
+  std::vector<std::size_t> places(keys.size());
+  const auto drawKeys = [&] {
     for (std::size_t k = 0; k < keys.size(); ++k) {
-      keys[k] =
-          k % period == period / 2
-              ? static_cast<int>(
-                    2 * uniformIn(random, 0,
-                                  static_cast<std::int64_t>(startSize) + 1) -
-                    1)
-              : -1 - static_cast<int>(k);
+      keys[k] = -1 - static_cast<int>(k);
+      places[k] = k;
+    }
+    // The strays' places: the first `strays` of a partial shuffle.
+    for (std::size_t i = 0; i < strays; ++i) {
+      const auto j = static_cast<std::size_t>(
+          uniformIn(random, static_cast<std::int64_t>(i),
+                    static_cast<std::int64_t>(keys.size())));
+      std::swap(places[i], places[j]);
+      keys[places[i]] = static_cast<int>(
+          2 * uniformIn(random, 0, static_cast<std::int64_t>(startSize) + 1) -
+          1);
     }
   };
-  drawKeys();
   mergeFreedMemory();
   std::vector<Q> queues;
   queues.reserve(queueCount);
   for (std::size_t q = 0; q < queueCount; ++q) {
     queues.push_back(Structure::filled(sorted));
   }
-#ifndef NDEBUG
-  // Debug builds, whose timings mean nothing, rehearse one round untimed and
-  // check every restore, so that the undo is checked at every n however few
-  // iterations the run then gives the case.
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    Structure::push(queues[k % queueCount], keys[k]);
-  }
-  Structure::undo(queues, sorted, keys);
-  assert(std::all_of(queues.begin(), queues.end(),
-                     [&sorted](const Q& q) { return drained(q) == sorted; }));
-#endif
-  std::size_t queueIndex = 0; // the queue the next key goes to
-  std::size_t keyIndex = 0;   // the next key's place in keys
   for (auto _ : state) {
-    Structure::push(queues[queueIndex], keys[keyIndex]);
-    benchmark::DoNotOptimize(queues[queueIndex]);
-    ++keyIndex;
-    if (++queueIndex == queueCount) {
-      queueIndex = 0;
-      if (keyIndex == keys.size()) {
-        state.PauseTiming();
-        Structure::undo(queues, sorted, keys);
-        assert(drained(queues.front()) == sorted); // Debug builds only
-        drawKeys();
-        keyIndex = 0;
-        state.ResumeTiming();
+    drawKeys();
+    const auto begin = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < opsPerQueue; ++i) {
+      for (std::size_t q = 0; q < queueCount; ++q) {
+        Structure::push(queues[q], keys[i * queueCount + q]);
       }
     }
+    benchmark::ClobberMemory();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    Structure::undo(queues, sorted, keys);
+    // Debug builds, whose timings mean nothing, check every restore.
+    assert(std::all_of(queues.begin(), queues.end(),
+                       [&sorted](const Q& q) { return drained(q) == sorted; }));
   }
+  state.counters["ops"] = static_cast<double>(keys.size());
 }
 
 // The bytes a queue of n keys holds from the allocator, per key, in the
@@ -513,10 +507,15 @@ template <class Q> void memory(benchmark::State& state) {
       }
     });
     // Debug builds: a node per key in the list and the tree, one array in
-    // the heap, each block at least what it holds.
+    // the heap, each block at least what it holds: a key and two links in a
+    // list's node, three in a tree's.
     assert(tally.blocks ==
            (std::is_same_v<Q, Heap> ? 1 : static_cast<std::ptrdiff_t>(n)));
-    assert(tally.held >= static_cast<std::ptrdiff_t>(n * sizeof(int)));
+    const std::size_t links = std::is_same_v<Q, Heap>   ? 0
+                              : std::is_same_v<Q, Tree> ? 3
+                                                        : 2;
+    assert(tally.held >= static_cast<std::ptrdiff_t>(
+                             n * (sizeof(int) + links * sizeof(void*))));
     bytesPerKey = static_cast<double>(tally.held) / static_cast<double>(n);
     benchmark::DoNotOptimize(queue);
   }
@@ -552,6 +551,9 @@ double maxOf(const std::vector<double>& v) {
 // the tables, the figure and the claims' sizes follow from the results.
 constexpr std::int64_t smallestSize = 16;
 constexpr std::int64_t largestSize = 1 << 20;
+// Every key a hold makes fits an int, with a third of the room left for the
+// minimum to rise in before the queue is rebased.
+static_assert(20 * kMeanPerKey * largestSize <= INT_MAX / 3 * 2);
 // Where the list's cases stop: each of its operations walks the list, and
 // past these sizes one repetition of a case would outlast the whole run's
 // share of it. Its front insertions stop there with the others, whose undo
@@ -611,7 +613,8 @@ struct Case {
   std::string name;
   std::function<void(benchmark::State&)> run;
   std::int64_t largest;
-  bool once = false; // one iteration a repetition: a measure, not a time
+  bool once = false;   // one iteration a repetition: a measure, not a time
+  bool manual = false; // timed by the case itself, as SetIterationTime()
 };
 
 template <class Q>
@@ -625,8 +628,8 @@ void addCases(std::vector<Case>& cases, const std::string& structure,
   }};
   for (const auto& [name, kind] : holds) {
     cases.push_back({std::string(name) + "/" + structure,
-                     [kind = kind, &starts](benchmark::State& state) {
-                       hold<Q>(state, kind, starts);
+                     [increments = kind, &starts](benchmark::State& state) {
+                       hold<Q>(state, increments, starts);
                      },
                      list ? largestListHold : largestSize});
   }
@@ -639,10 +642,10 @@ void addCases(std::vector<Case>& cases, const std::string& structure,
   }};
   for (const auto& [name, period] : strays) {
     cases.push_back({std::string(name) + "/" + structure,
-                     [period = period](benchmark::State& state) {
-                       frontStrays<Q>(state, period);
+                     [every = period](benchmark::State& state) {
+                       frontStrays<Q>(state, every);
                      },
-                     largestFront});
+                     largestFront, false, true});
   }
   cases.push_back({"memory/" + structure, memory<Q>, largestSize, true});
 }
@@ -669,8 +672,10 @@ int main(int argc, char** argv) {
   addCases<Heap>(cases, "Heap", starts, false);
   addCases<Tree>(cases, "Tree", starts, false);
   for (const Case& c : cases) {
+    // A C string, which every release of Google Benchmark takes.
+    const char* name = c.name.c_str();
     benchmark::internal::Benchmark* registered =
-        benchmark::RegisterBenchmark(c.name.c_str(), c.run)
+        benchmark::RegisterBenchmark(name, c.run)
             ->RangeMultiplier(4)
             ->Range(smallestSize, std::min(flags.largestN, c.largest))
             ->ComputeStatistics("min", minOf)
@@ -679,6 +684,9 @@ int main(int argc, char** argv) {
       registered->Iterations(1);
     } else {
       registered->MinTime(flags.minSeconds);
+    }
+    if (c.manual) {
+      registered->UseManualTime();
     }
   }
   benchmark::Initialize(&argc, argv);

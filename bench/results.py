@@ -76,8 +76,9 @@ def fail(message):
 
 def case(name):
     """(operation, structure, n) of a case's name, without the parts that
-    Google Benchmark adds, such as "min_time:0.050"."""
-    operation, structure, n = [part for part in name.split("/") if ":" not in part]
+    Google Benchmark adds, such as "min_time:0.050" and "manual_time"."""
+    operation, structure, n = [part for part in name.split("/")
+                               if ":" not in part and not part.endswith("_time")]
     return operation, structure, int(n)
 
 
@@ -199,8 +200,15 @@ def claims():
     cases ((operation, structure) of the first and of the second), its
     smallest size and largest (None: the largest a run holds), relation, and
     bound as a share."""
+    def unique(pairs):
+        names = [name for name, _ in pairs]
+        twice = sorted({name for name in names if names.count(name) > 1})
+        if twice:
+            fail(f"{CLAIMS}: the claim names {twice} stand twice: give each claim its own")
+        return dict(pairs)
+
     with open(CLAIMS, encoding="utf-8") as f:
-        listed = json.load(f)
+        listed = json.load(f, object_pairs_hook=unique)
     table = {}
     for name, claim in listed.items():
         first, second = (tuple(claim[k].split("/")) for k in ("first", "second"))
@@ -217,14 +225,16 @@ def claims():
 def claim_sizes(claim, repetitions):
     """The sizes a run holds both of the claim's cases at, within its range;
     None unless they take in its smallest size (and its largest, if it names
-    one): such a run does not hold the claim."""
+    one) and every size between that the run holds any case at: such a run
+    does not hold the claim."""
     first, second = claim["cases"]
     held = sorted({n for (*c, n) in repetitions if tuple(c) == first}
                   & {n for (*c, n) in repetitions if tuple(c) == second})
     ns = [n for n in held if claim["from"] <= n <= (claim["to"] or n)]
     if claim["from"] not in ns or (claim["to"] is not None and claim["to"] not in ns):
         return None
-    return ns
+    between = {n for *_, n in repetitions if ns[0] <= n <= ns[-1]}
+    return ns if between <= set(ns) else None
 
 
 def judge(claim, repetitions):
@@ -254,14 +264,14 @@ def judge(claim, repetitions):
 
 
 # What every claim rests on: runs of each of these, among those that hold its
-# cases. A run is loaded when its one-minute load average at the start was at
-# least half its CPUs.
+# cases. A run is loaded when its one-minute load average was at least half
+# its CPUs both at its start and at its end.
 FOOTING = {
     "a run of g++": lambda c: c["compiler"].startswith("g++ "),
     "a run of clang++": lambda c: c["compiler"].startswith("clang++ "),
     "a run on Debian 12": lambda c: "GNU/Linux 12 " in c.get("os", ""),
     "a run on Debian 13": lambda c: "GNU/Linux 13 " in c.get("os", ""),
-    "a loaded run": lambda c: c["load_avg"][0] >= c["num_cpus"] / 2,
+    "a loaded run": lambda c: min(c["load_avg"][0], c["load_avg_end"][0]) >= c["num_cpus"] / 2,
 }
 
 
