@@ -120,9 +120,21 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
     if [ "$tree" = elsewhere ]; then checks "$elsewhere/build/dev" -C Debug; else checks "build/$tree"; fi |
       diff "$scratch/dev.checks" - || fail "the $tree tree's checks differ from dev's (< dev, > $tree)"
   done
-  ctest --test-dir build/sanitize -N --show-only=json-v1 | /usr/bin/python3 -c 'import json, sys
+  # A check runs valgrind when its command is valgrind, or a script that
+  # takes valgrind from the checks' context.
+  ctest --test-dir build/sanitize -N --show-only=json-v1 | /usr/bin/python3 -c 'import json, os, re, sys
+takes = re.compile(r"context valgrind|fact\(\"valgrind\"\)")
+def runs_valgrind(part):
+    if part.endswith("/valgrind"):
+        return True
+    if os.path.isfile(part) and part.endswith((".sh", ".py")):
+        with open(part, encoding="utf-8") as f:
+            return takes.search(f.read()) is not None
+    return False
 for test in json.load(sys.stdin)["tests"]:
-    if any(part.endswith("/valgrind") for part in test.get("command", [])):
+    command = test.get("command", [""])
+    run = command[1:2] if os.path.basename(command[0]) in ("bash", "python3") else command[:1]
+    if any(map(runs_valgrind, run)):
         print(test["name"])' | sort >"$scratch/valgrind.checks"
   [ -s "$scratch/valgrind.checks" ] || fail "build/sanitize registers no check that runs valgrind"
   for preset in dev dev-clang sanitize; do
