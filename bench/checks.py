@@ -9,7 +9,7 @@ Usage: bench/checks.py smoke BENCHMARK
        bench/checks.py claims --recorded
        bench/checks.py prose
 
-smoke runs every case of BENCHMARK at n = 16 ... 2,048 and fails unless each
+smoke runs every case of BENCHMARK at n = 16 ... 2,000 and fails unless each
 ran without error at each n. runs checks that every recorded run holds only
 cases BENCHMARK registers, each with all its repetitions, its context what
 the tables show, and no host name or path; a run need not hold every case.
@@ -40,7 +40,9 @@ from results import fail
 # python3, which the benchmark's set-up line installs.
 SUPPORT = os.path.join(results.HERE, os.pardir, "tests", "support")
 
-SMOKE_FLAGS = ["--largest_n=2048", "--min_seconds=0.0005"]
+# The last size, 2,000, is no power of four: the sizes the benchmark
+# registers need not divide its pools and rounds.
+SMOKE_FLAGS = ["--largest_n=2000", "--min_seconds=0.0005"]
 REPETITIONS = 10
 TOP_README = os.path.join(results.HERE, os.pardir, "README.md")
 # The marker of the README's benchmark command, which CI runs as written.
@@ -68,7 +70,14 @@ def smoke(benchmark):
         out = os.path.join(scratch, "smoke.json")
         run = subprocess.run(
             [benchmark, *SMOKE_FLAGS, f"--benchmark_out={out}", "--benchmark_out_format=json"],
-            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            check=False, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if run.returncode != 0:
+            # What the sanitizers or an assertion said: their verdict lines,
+            # or else the last lines.
+            lines = run.stderr.splitlines()
+            said = [line for line in lines
+                    if re.search(r"ERROR:|SUMMARY:|Assertion|runtime error", line)] or lines[-10:]
+            fail(f"the benchmark exited with status {run.returncode}:\n  " + "\n  ".join(said))
         # Google Benchmark warns of flags it takes otherwise than written;
         # Debian's build also warns that the library was built for debugging.
         warnings = [line for line in run.stderr.splitlines() if "WARNING" in line.upper()
@@ -133,11 +142,10 @@ def figure():
 RECORD = "record one by bench/README.md#recording-a-run"
 
 
-def judged(path, recorded):
-    """(failures, notes) of the claims on the run at path, its lines printed.
-    A recorded run is judged on the claims it holds the cases of; a new run
-    must hold them all."""
-    _, repetitions = results.load(path)
+def judged(repetitions, recorded):
+    """(failures, notes) of the claims on a run's repetitions, its lines
+    printed. A recorded run is judged on the claims it holds the cases of; a
+    new run must hold them all."""
     failed, short = [], []
     for name, claim in results.claims().items():
         first, second = ("/".join(c) for c in claim["cases"])
@@ -165,14 +173,14 @@ def judged(path, recorded):
 
 def claims(paths, recorded):
     problems = []
-    for path in paths:
+    runs = [results.load(path) for path in paths]
+    for path, (_, repetitions) in zip(paths, runs):
         print(f"{os.path.relpath(path)}:")
-        failed, short = judged(path, recorded)
+        failed, short = judged(repetitions, recorded)
         problems += [f"{os.path.relpath(path)}: {p}" for p in failed + (short if recorded else [])]
         for note in [] if recorded else short:
             print(f"{note}: a run to record only with the claim rewritten in bench/claims.json")
     if recorded:
-        runs = [results.load(path) for path in paths]
         for name, claim in results.claims().items():
             lacks = results.footing_lacks(claim, runs)
             if lacks:

@@ -302,12 +302,11 @@ def machine(context):
             f" ({caches}); {context['kernel']}")
 
 
-def run_medians(paths):
-    """[(context, {cell: median})] of each run, and every cell some run holds."""
-    runs = []
-    for path in paths:
-        context, repetitions = load(path)
-        runs.append((context, {c: statistics.median(t) for c, t in repetitions.items()}))
+def run_medians(loaded):
+    """[(context, {cell: median})] of each loaded run, and every cell some run
+    holds."""
+    runs = [(context, {c: statistics.median(t) for c, t in repetitions.items()})
+            for context, repetitions in loaded]
     cells = set().union(*(set(m) for _, m in runs))
     return runs, cells
 
@@ -329,8 +328,9 @@ def bytes_text(value):
 
 
 def tables(paths):
-    runs, cells = run_medians(paths)
-    repetitions = [load(p)[1] for p in paths]
+    loaded = [load(p) for p in paths]
+    runs, cells = run_medians(loaded)
+    repetitions = [r for _, r in loaded]
     machines = sorted({machine(c) for c, _ in runs})
     lines = ["The runs recorded, in `bench/runs/`, on "
              + "; and on ".join(machines) + ":", "",
@@ -412,7 +412,7 @@ def draw(paths):
     plt.rcParams.update(
         {"svg.fonttype": "none", "svg.hashsalt": "queue-benchmark", "font.size": 9}
     )
-    runs, cells = run_medians(paths)
+    runs, cells = run_medians([load(p) for p in paths])
     ns = sizes(cells)
     panels = in_order(cells, 0)
     rows = -(-len(panels) // 3)
